@@ -264,8 +264,9 @@ static std::string InsertLock(const handle& h) {
   return std::string("INSERT INTO CA_control (") + (WithAuth(h) ? "cauth, " : "") +
          "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag, cFunction) ";
 }
-static void AddLockValues(const handle& h, const std::string& id, std::vector<com::Variant>& values) {
-  const LockHolder& me = ThisLockHolder();
+// `me` is ThisLockHolder(), asked once for a block of rows: it asks the system for the process's id.
+static void AddLockValues(const handle& h, const LockHolder& me, const std::string& id,
+                          std::vector<com::Variant>& values) {
   if (WithAuth(h)) values.emplace_back(h.gAuth);
   for (const com::Variant& v : {com::Variant(h.gsource), com::Variant(h.guser), com::Variant(id),
                                 com::Variant(h.gcomputer), com::Variant(me.host), com::Variant(me.pid),
@@ -285,7 +286,7 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 bool handle::AddOne(db::SuiteDatabase& suiteDb) {
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
   std::vector<com::Variant> values;
-  AddLockValues(*this, gid, values);
+  AddLockValues(*this, ThisLockHolder(), gid, values);
   const std::string add = InsertLock(*this) + "select " + Markers(values.size(), 1) +
                           " where not exists (select 1 from CA_control where csource = ? and cID = ?)";
   values.insert(values.end(), {gsource, gid});
@@ -314,6 +315,7 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
     tx.LockTable();
     bool goneCleared = false;
     std::set<std::string> seen;
+    const LockHolder& me = ThisLockHolder();
     for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
       const size_t to = std::min(ids.size(), from + kLocksPerStatement);
       // The ids of the block held already, with their holders. A block's statements have one
@@ -347,7 +349,7 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
           refused.emplace_back(id, HeldText(*this, com::Variant(guser), com::Variant(gcomputer),
                                             gfunction.empty() ? com::Variant::Null() : com::Variant(gfunction)));
         } else {
-          AddLockValues(*this, id, rows);
+          AddLockValues(*this, me, id, rows);
           taken.push_back(id);
         }
       }

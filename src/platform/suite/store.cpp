@@ -136,35 +136,47 @@ com::Error Failure(sqlite3* db, const std::string& sql) {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql) { throw Failure(db, sql); }
 
-void Bind(sqlite3_stmt* st, const Binds& binds) {
-  for (size_t i = 0; i < binds.size(); ++i) {
-    const com::Variant& v = binds[i];
-    const int at = static_cast<int>(i + 1);
-    switch (v.Type()) {
-      case com::VarType::Empty:
-      case com::VarType::Null:
-        sqlite3_bind_null(st, at);
-        break;
-      case com::VarType::Integer:
-      case com::VarType::Long:
-      case com::VarType::Boolean:
-        sqlite3_bind_int64(st, at, static_cast<sqlite3_int64>(v.NumRaw()));
-        break;
-      case com::VarType::Date:
-        sqlite3_bind_text(st, at, DateText(v.NumRaw()).c_str(), -1, SQLITE_TRANSIENT);
-        break;
-      case com::VarType::Double:
-      case com::VarType::Currency:
-        sqlite3_bind_double(st, at, v.NumRaw());
-        break;
-      case com::VarType::String:
-        sqlite3_bind_text(st, at, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
-        break;
-      default: {
-        const std::string s = v.ToString();
-        sqlite3_bind_text(st, at, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      }
+void BindOne(sqlite3_stmt* st, int at, const com::Variant& v) {
+  switch (v.Type()) {
+    case com::VarType::Empty:
+    case com::VarType::Null:
+      sqlite3_bind_null(st, at);
+      break;
+    case com::VarType::Integer:
+    case com::VarType::Long:
+    case com::VarType::Boolean:
+      sqlite3_bind_int64(st, at, static_cast<sqlite3_int64>(v.NumRaw()));
+      break;
+    case com::VarType::Date:
+      sqlite3_bind_text(st, at, DateText(v.NumRaw()).c_str(), -1, SQLITE_TRANSIENT);
+      break;
+    case com::VarType::Double:
+    case com::VarType::Currency:
+      sqlite3_bind_double(st, at, v.NumRaw());
+      break;
+    case com::VarType::String:
+      sqlite3_bind_text(st, at, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
+      break;
+    default: {
+      const std::string s = v.ToString();
+      sqlite3_bind_text(st, at, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
+  }
+}
+
+void Bind(sqlite3_stmt* st, const Binds& binds) {
+  for (size_t i = 0; i < binds.size(); ++i) BindOne(st, static_cast<int>(i + 1), binds[i]);
+}
+
+// Column `c` of the row `st` stands on, as Each gives it.
+com::Variant ColumnValue(sqlite3_stmt* st, int c) {
+  switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return com::Variant(sqlite3_column_double(st, c));
+    case SQLITE_NULL: return com::Variant::Null();
+    default:
+      return com::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c)));
   }
 }
 
@@ -311,6 +323,23 @@ long long SchemaVersion(sqlite3* db) {
 
 const Binds& Store::Stored(sqlite3* db, const std::string& sql, const Binds& binds, Binds& copy) {
   if (binds.empty()) return binds;
+  const std::vector<db::tsql::StoreType>& types = WriteTypes(db, sql);
+  const Binds* out = &binds;
+  for (size_t i = 0; i < binds.size() && i < types.size(); ++i) {
+    const db::tsql::StoreType& type = types[i];
+    if (type.kind != db::tsql::StoreType::Money && type.kind != db::tsql::StoreType::SmallMoney) continue;
+    com::Variant stored = db::tsql::StoreVariant(type, binds[i]);
+    if (out == &binds) {
+      copy = binds;
+      out = &copy;
+    }
+    copy[i] = std::move(stored);
+  }
+  return *out;
+}
+
+const std::vector<db::tsql::StoreType>& Store::WriteTypes(sqlite3* db, const std::string& sql) {
+  static const std::vector<db::tsql::StoreType> kNone;
   // the columns a statement's binds go into are read again once a table has changed (dropped and
   // made again with other types)
   const long long version = db == db_ ? OwnSchemaVersion() : SchemaVersion(db);
@@ -326,7 +355,7 @@ const Binds& Store::Stored(sqlite3* db, const std::string& sql, const Binds& bin
     if (ReadWords(sql, words) && ReadWrite(words, targets)) {
       auto declared = Query("select name, type from pragma_table_info(?)", {com::Variant(targets.table)});
       // A table not there yet fails the statement; its columns are read when it runs again.
-      if (declared.rows.empty()) return binds;
+      if (declared.rows.empty()) return kNone;
       for (const std::string& column : targets.columns) {
         types.emplace_back();
         for (size_t r = 0; r < declared.rows.size() && !column.empty(); ++r) {
@@ -339,18 +368,7 @@ const Binds& Store::Stored(sqlite3* db, const std::string& sql, const Binds& bin
     if (bindTypes_.size() >= kKeptBindTypes) bindTypes_.clear();
     kept = bindTypes_.emplace(sql, std::move(types)).first;
   }
-  const Binds* out = &binds;
-  for (size_t i = 0; i < binds.size() && i < kept->second.size(); ++i) {
-    const db::tsql::StoreType& type = kept->second[i];
-    if (type.kind != db::tsql::StoreType::Money && type.kind != db::tsql::StoreType::SmallMoney) continue;
-    com::Variant stored = db::tsql::StoreVariant(type, binds[i]);
-    if (out == &binds) {
-      copy = binds;
-      out = &copy;
-    }
-    copy[i] = std::move(stored);
-  }
-  return *out;
+  return kept->second;
 }
 
 Store::Store(const std::filesystem::path& folder, const std::string& catalog)
@@ -435,19 +453,26 @@ db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
   return rs;
 }
 
-void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each,
-                 std::vector<db::ColumnInfo>* columnsOut) {
+Store::Owned Store::Read(const std::string& sql, const Binds& binds, sqlite3*& db) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
-  sqlite3* db = For();
+  db = For();
   Binds copy;
   const Binds& stored = Stored(db, sql, binds, copy);
   sqlite3_stmt* st = nullptr;
   ++statementsPrepared_;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
-  // Finalized however the rows' handler leaves.
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, sqlite3_finalize);
+  Owned owned(st, sqlite3_finalize);
   Bind(st, stored);
+  return owned;
+}
+
+void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each,
+                 std::vector<db::ColumnInfo>* columnsOut) {
+  sqlite3* db = nullptr;
+  // Finalized however the rows' handler leaves.
+  const Owned owned = Read(sql, binds, db);
+  sqlite3_stmt* st = owned.get();
   std::vector<db::ColumnInfo> columns;
   const int cols = sqlite3_column_count(st);
   for (int c = 0; c < cols; ++c) {
@@ -461,19 +486,84 @@ void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each
   std::vector<com::Variant> row(cols);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    for (int c = 0; c < cols; ++c) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: row[c] = com::Variant(static_cast<long long>(sqlite3_column_int64(st, c))); break;
-        case SQLITE_FLOAT: row[c] = com::Variant(sqlite3_column_double(st, c)); break;
-        case SQLITE_NULL: row[c] = com::Variant::Null(); break;
-        default:
-          row[c] = com::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                            sqlite3_column_bytes(st, c)));
-      }
-    }
+    for (int c = 0; c < cols; ++c) row[c] = ColumnValue(st, c);
     each(columns, row);
   }
   if (rc != SQLITE_DONE) Fail(db, sql);
+}
+
+long long Store::CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered) {
+  db::RequireText(write, write);
+  sqlite3* db = nullptr;
+  const Owned owned = Read(read, readBinds, db);
+  sqlite3_stmt* st = owned.get();
+  // The columns each "?" of the write goes into, read once: nothing in the run changes a table.
+  const std::vector<db::tsql::StoreType> types = WriteTypes(db, write);
+  bool kept = false;
+  sqlite3_stmt* out = Prepare(db, write, kept);
+  last_ = db;
+  if (!out) return 0;  // only a comment
+  const Owned ownedOut(kept ? nullptr : out, sqlite3_finalize);
+  // A kept statement goes back with nothing bound; a value bound below lives in the read's row.
+  struct Unbind {
+    sqlite3_stmt* st;
+    ~Unbind() {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  } unbind{out};
+  const int cols = sqlite3_column_count(st);
+  const int marks = sqlite3_bind_parameter_count(out);
+  long long rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    db::FailIfPlanned(write);
+    ++rows;
+    for (int at = 1, c = 0; at <= marks; ++at) {
+      if (at == numbered) {
+        sqlite3_bind_int64(out, at, rows);
+        continue;
+      }
+      if (c >= cols) break;
+      const size_t i = static_cast<size_t>(at - 1);
+      const bool money = i < types.size() && (types[i].kind == db::tsql::StoreType::Money ||
+                                              types[i].kind == db::tsql::StoreType::SmallMoney);
+      // Each value is bound as Each reads it and Execute binds it: a whole number beyond a Long as
+      // a real, a text as a text, a money column's value rounded as its column keeps it.
+      switch (money ? -1 : sqlite3_column_type(st, c)) {
+        case -1:
+          BindOne(out, at, db::tsql::StoreVariant(types[i], ColumnValue(st, c)));
+          break;
+        case SQLITE_INTEGER: {
+          const sqlite3_int64 v = sqlite3_column_int64(st, c);
+          if (v >= -2147483648LL && v <= 2147483647LL) sqlite3_bind_int64(out, at, v);
+          else sqlite3_bind_double(out, at, static_cast<double>(v));
+          break;
+        }
+        case SQLITE_FLOAT:
+          sqlite3_bind_double(out, at, sqlite3_column_double(st, c));
+          break;
+        case SQLITE_NULL:
+          sqlite3_bind_null(out, at);
+          break;
+        default: {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+          const int bytes = sqlite3_column_bytes(st, c);
+          db::RequireText(std::string_view(text, static_cast<size_t>(bytes)), write);
+          // valid until the read steps on, after the write has run
+          sqlite3_bind_text(out, at, text, bytes, SQLITE_STATIC);
+        }
+      }
+      ++c;
+    }
+    int written;
+    while ((written = sqlite3_step(out)) == SQLITE_ROW) {
+    }
+    if (written != SQLITE_DONE) throw Failure(db, write);
+    sqlite3_reset(out);
+  }
+  if (rc != SQLITE_DONE) Fail(db, read);
+  return rows;
 }
 
 com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {

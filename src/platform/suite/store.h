@@ -56,6 +56,12 @@ class Store {
   // The first column of the first row, or Null.
   com::Variant Scalar(const std::string& sql, const Binds& binds = {});
   long long Execute(const std::string& sql, const Binds& binds = {});  // rows changed
+  // The write `write` run once for each row of the query `read`, in its order, without holding a
+  // row: the write's "?"s take the row's columns in order, each as Each gives it and Execute binds
+  // it (a money column's value rounded as Execute rounds it); the "?" at `numbered` (from 1; 0:
+  // none) takes instead the row's number in the query, from 1. Returns the rows written;
+  // LastInsertId gives the last one's id. The fault plan meets the write once for each row.
+  long long CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered = 0);
   // The row id of the last row the store's statements inserted, on the connection they ran on.
   long long LastInsertId() const;
   // Statements the store has prepared so far (a kept one counts once).
@@ -83,8 +89,15 @@ class Store {
   // lent one when idle, else its own.
   sqlite3* For();
   sqlite3* Own();
+  using Owned = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+  // The query `sql` prepared on the connection the next statement runs on (given in `db`), its
+  // binds bound as Execute binds them.
+  Owned Read(const std::string& sql, const Binds& binds, sqlite3*& db);
   // The binds as the columns they go into store them (see store.cpp).
   const Binds& Stored(sqlite3* db, const std::string& sql, const Binds& binds, Binds& copy);
+  // The storage rule of the column each "?" of the write `sql` goes into (none for other
+  // statements), kept by the statement's text while the schema stays as it is.
+  const std::vector<db::tsql::StoreType>& WriteTypes(sqlite3* db, const std::string& sql);
   // A write statement prepared on `db`: on the store's own connection kept by its text and reset
   // for its next run (a voucher's rows are one insert run for each row), else fresh, for the
   // caller to finalize (`kept` false).

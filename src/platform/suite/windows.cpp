@@ -991,33 +991,38 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   auto& acc = ctx_->Account();
   // The voucher's rows are read twice, one row at a time, and never held whole: once for what the
   // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows.
-  const std::string voucherRows = "select * from " + table + " where coutno_id = ? order by rowid";
+  const std::string from = " from " + table + " where coutno_id = ? order by rowid";
   const Binds voucherBind{com::Variant(number)};
+  // The interface's columns; one it lacks gives Null.
+  std::vector<db::ColumnInfo> columns;
+  for (const auto& r : acc.Query("select name from pragma_table_info(?)", {com::Variant(table)}).rows) {
+    columns.emplace_back();
+    columns.back().name = com::TextOf(r[0]);
+  }
+  const auto column = [&](const char* name) {
+    const long i = db::ColumnIndex(columns, name);
+    return i < 0 ? std::string("NULL") : db::QuoteIdentifier(columns[static_cast<size_t>(i)].name);
+  };
   long count = 0;
   double debit = 0, credit = 0;
   com::Variant firstSign, period;
-  // The rows on an account kept by department that have none, with their line numbers, for the
-  // department check: only these are held, since most of a large voucher's rows need none.
+  // The rows on an account kept by department that have none, by their line numbers, for the
+  // department check: only these are read whole, since most of a large voucher's rows need none.
   const std::set<std::string> keptByDepartment = AccountsKeptByDepartment(*ctx_);
-  db::ResultSet undepartmented;
   std::vector<size_t> undepartmentedLines;
-  acc.Each(voucherRows, voucherBind, [&](const std::vector<db::ColumnInfo>& columns, const std::vector<com::Variant>& r) {
-    const auto cell = [&](const char* name) {
-      const long i = db::ColumnIndex(columns, name);
-      return i < 0 ? com::Variant::Null() : r[i];
-    };
-    if (count++ == 0) {
-      undepartmented.columns = columns;
-      firstSign = cell("csign");
-      period = cell("ioutperiod");
-    }
-    debit += cell("md").IsNull() ? 0 : cell("md").ToDouble();
-    credit += cell("mc").IsNull() ? 0 : cell("mc").ToDouble();
-    if (Trim(com::TextOf(cell("cdept_id"))).empty() && keptByDepartment.count(UpperTrim(com::TextOf(cell("cCode"))))) {
-      undepartmented.rows.push_back(r);
-      undepartmentedLines.push_back(static_cast<size_t>(count));
-    }
-  });
+  acc.Each("select " + column("csign") + ", " + column("ioutperiod") + ", " + column("md") + ", " + column("mc") + ", " +
+               column("cdept_id") + ", " + column("cCode") + from,
+           voucherBind, [&](const std::vector<db::ColumnInfo>&, const std::vector<com::Variant>& r) {
+             enum { Sign, Period, Debit, Credit, Dept, Code };
+             if (count++ == 0) {
+               firstSign = r[Sign];
+               period = r[Period];
+             }
+             debit += r[Debit].IsNull() ? 0 : r[Debit].ToDouble();
+             credit += r[Credit].IsNull() ? 0 : r[Credit].ToDouble();
+             if (Trim(com::TextOf(r[Dept])).empty() && keptByDepartment.count(UpperTrim(com::TextOf(r[Code]))))
+               undepartmentedLines.push_back(static_cast<size_t>(count));
+           });
   if (count == 0) {
     note += number + ": no such voucher; ";
     why = Say("Norv.suite.voucher.why.missing");
@@ -1029,13 +1034,24 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     return false;
   }
   // An entry on an account kept by department needs its department, as a ledger asks.
-  if (const std::string entries = EntriesWithoutDepartment(*ctx_, keptByDepartment, undepartmented, undepartmentedLines);
-      !entries.empty()) {
-    note += number + ": an entry has no department; ";
-    why = Say("Norv.suite.voucher.why.nodept", entries);
-    return false;
+  if (!undepartmentedLines.empty()) {
+    db::ResultSet undepartmented;
+    size_t line = 0, next = 0;
+    acc.Each("select *" + from, voucherBind,
+             [&](const std::vector<db::ColumnInfo>& all, const std::vector<com::Variant>& r) {
+               if (line++ == 0) undepartmented.columns = all;
+               if (next < undepartmentedLines.size() && undepartmentedLines[next] == line) {
+                 undepartmented.rows.push_back(r);
+                 ++next;
+               }
+             });
+    if (const std::string entries = EntriesWithoutDepartment(*ctx_, keptByDepartment, undepartmented, undepartmentedLines);
+        !entries.empty()) {
+      note += number + ": an entry has no department; ";
+      why = Say("Norv.suite.voucher.why.nodept", entries);
+      return false;
+    }
   }
-  undepartmented = {};
   std::string sign = Trim(com::TextOf(firstSign));
   auto signRow = sign.empty() ? acc.Query("select csign, isignseq from dSign order by isignseq limit 1")
                               : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
@@ -1050,6 +1066,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   // The interface rows as they were read, kept aside on the store's own connection until the save
   // event has accepted the voucher, so that a refusal puts them back.
   const std::string aside = "temp." + db::QuoteIdentifier("unposted_" + table);
+  const std::string voucherRows = "select *" + from;
   int voucherNo = 0;
   long long firstId = 0, lastId = 0;
   {
@@ -1060,40 +1077,34 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     voucherNo = static_cast<int>(
         acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
                    {period, seq}).ToDouble());
-    const com::Variant signValue(sign), numberValue(number), voucherValue(voucherNo), userValue(user);
-    // The interface columns a ledger row takes, found on the first row.
-    static const char* const kTaken[] = {"doutbilldate", "doutdate",   "idoc",       "cbill",       "cdigest",
-                                         "cCode",        "md",         "mc",         "md_f",        "mc_f",
-                                         "nfrat",        "nd_s",       "nc_s",       "cdept_id",    "cperson_id",
-                                         "ccus_id",      "csup_id",    "citem_id",   "citem_class", "coutaccset",
-                                         "ioutyear",     "coutsysname", "coutsysver", "coutsign",   "coutid"};
-    std::vector<long> at;
-    Binds values;
-    long line = 0;
-    acc.Each(voucherRows, voucherBind, [&](const std::vector<db::ColumnInfo>& columns, const std::vector<com::Variant>& r) {
-      if (at.empty())
-        for (const char* name : kTaken) at.push_back(db::ColumnIndex(columns, name));
-      const auto cell = [&](int taken) { return at[taken] < 0 ? com::Variant::Null() : r[at[taken]]; };
-      enum { BillDate, OutDate, Doc, Bill, Digest, Code, Debit, Credit, DebitF, CreditF, Rate, DebitQ, CreditQ, Dept,
-             Person, Customer, Supplier, Item, ItemClass, AccSet, OutYear, SysName, SysVer, OutSign, OutId };
-      values = {period, signValue, seq, voucherValue, com::Variant(static_cast<int>(++line)),
-                cell(BillDate).IsNull() ? cell(OutDate) : cell(BillDate), cell(Doc),
-                com::TextOf(cell(Bill)).empty() ? userValue : cell(Bill), cell(Digest), cell(Code),
-                cell(Debit), cell(Credit), cell(DebitF), cell(CreditF), cell(Rate), cell(DebitQ), cell(CreditQ),
-                cell(Dept), cell(Person), cell(Customer), cell(Supplier), cell(Item),
-                cell(ItemClass), cell(AccSet), cell(OutYear), cell(SysName), cell(SysVer),
-                cell(BillDate), period, cell(OutSign), numberValue, cell(OutDate), cell(OutId),
-                cell(OutYear)};
-      acc.Execute(
-          "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
-          "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
-          "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
-          "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-          "?, ?, ?, ?, ?, ?)",
-          values);
+    // Each interface row to one ledger row, numbered from 1 in the interface's order: the bill's
+    // date, else the row's; the maker, where the row names none.
+    const std::string rows =
+        "select ?, ?, ?, ?, " + ("ifnull(" + column("doutbilldate") + ", " + column("doutdate") + ")") + ", " +
+        column("idoc") + ", " +
+        ("case when length(" + column("cbill") + ") > 0 then " + column("cbill") + " else ? end") + ", " +
+        column("cdigest") + ", " + column("cCode") + ", " + column("md") + ", " + column("mc") + ", " +
+        column("md_f") + ", " + column("mc_f") + ", " + column("nfrat") + ", " + column("nd_s") + ", " +
+        column("nc_s") + ", " + column("cdept_id") + ", " + column("cperson_id") + ", " + column("ccus_id") + ", " +
+        column("csup_id") + ", " + column("citem_id") + ", " + column("citem_class") + ", " + column("coutaccset") +
+        ", " + column("ioutyear") + ", " + column("coutsysname") + ", " + column("coutsysver") + ", " +
+        column("doutbilldate") + ", ?, " + column("coutsign") + ", ?, " + column("doutdate") + ", " +
+        column("coutid") + ", " + column("ioutyear") + from;
+    const long long written = acc.CopyRows(
+        rows,
+        {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
+         com::Variant(number)},
+        "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
+        "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
+        "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
+        "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?)",
+        5);
+    // One write transaction numbered the rows in a row.
+    if (written > 0) {
       lastId = acc.LastInsertId();
-      if (line == 1) firstId = lastId;
-    });
+      firstId = lastId - written + 1;
+    }
     // Kept aside for a refusal of the save event; what an earlier accepted save left there goes.
     if (OnSave) {
       acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/store.h"
 
 namespace suite_test {
@@ -111,6 +112,48 @@ TEST_F(StoreTest, AWritesColumnsAreReadAgainAfterTheSchemaChanges) {
     EXPECT_EQ(store_->Scalar("select amount from remade where id = ?", {com::Variant(id)}).ToDouble(), r.stored);
     ++id;
   }
+}
+
+// A query's rows copied by one write each store what a write of each row read by Query stores:
+// a whole number beyond a Long as a real, a text and a blob as texts, Null as Null, money rounded
+// (a text too), and the numbered "?" the row's place in the query's order. A fault planned for the
+// second write stops the copy there.
+TEST_F(StoreTest, CopiedRowsAreStoredAsAWriteOfEachRowReadStoresThem) {
+  store_->Execute("create table src (id integer primary key, t nvarchar(20), big, r float, amount, note)");
+  store_->Execute("insert into src values (1, 'a', 5000000000, 1.5, 1.23456, null), "
+                  "(2, '', 7, null, '2.34567', x'41'), (3, null, -3, 0.1, 3.00005, 'z')");
+  for (const char* table : {"copied", "written"})
+    store_->Execute(std::string("create table ") + table +
+                    " (n integer, id integer, t nvarchar(20), big, r float, m money, note)");
+  const std::string read = "select id, t, big, r, amount, note from src where id > ? order by id desc";
+  const std::string write = " (n, id, t, big, r, m, note) values (?, ?, ?, ?, ?, ?, ?)";
+  EXPECT_EQ(store_->CopyRows(read, {com::Variant(0)}, "insert into copied" + write, 1), 3);
+  long n = 0;
+  for (auto row : store_->Query(read, {com::Variant(0)}).rows) {
+    row.insert(row.begin(), com::Variant(++n));
+    store_->Execute("insert into written" + write, row);
+  }
+  const auto stored = [&](const std::string& table) {
+    std::vector<std::string> out;
+    for (const auto& r : store_->Query("select n, typeof(big), quote(big), quote(r), quote(m), typeof(note), quote(note), "
+                                       "quote(t), id from " + table + " order by n").rows) {
+      std::string line;
+      for (const auto& v : r) line += com::TextOf(v) + "|";
+      out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_EQ(stored("copied"), stored("written"));
+  EXPECT_EQ(stored("copied")[2], "3|real|5000000000.0|1.5|1.2346|null|NULL|'a'|1|");
+  EXPECT_EQ(store_->Scalar("select m from copied where id = 2").ToDouble(), 2.3457);
+  EXPECT_EQ(store_->LastInsertId(), store_->Scalar("select max(rowid) from copied").ToDouble());
+
+  db::AddFault(db::Fault("^insert into copied", 2, db::kErrProvider, "disk full"));
+  store_->Execute("delete from copied");
+  EXPECT_THROW(store_->CopyRows(read, {com::Variant(0)}, "insert into copied" + write, 1), com::Error);
+  EXPECT_EQ(db::PendingFaults(), 0);
+  EXPECT_EQ(store_->Scalar("select count(*) from copied").ToDouble(), 1);
+  db::ClearFaults();
 }
 
 // At most 64 write statements are kept prepared: a kept one runs again without a prepare, and
