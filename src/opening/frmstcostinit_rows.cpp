@@ -177,7 +177,6 @@ void FrmStCostInit::ListVersionData() {
       size_t at = 0, offset = 0;
       const db::RowStore* store = rs->CurrentRow(at, offset);
       for (const auto& b : bound) {
-        const bool counted = b.counted;
         double value = 0;
         std::string_view read;
         com::VarType type;
@@ -192,7 +191,7 @@ void FrmStCostInit::ListVersionData() {
         }
         // A text shown as it stands goes from the result into its cell in one copy.
         if (type == com::VarType::String && b.layout->cell == Cell::AsRead) {
-          if (com::Scaled units = 0; counted && AmountCellUnits(std::string(read), units)) total += units;
+          if (com::Scaled units = 0; b.counted && AmountCellUnits(std::string(read), units)) total += units;
           if (b.col > 0) grid.SetTextMatrix(row, b.col, read);
           continue;
         }
@@ -201,20 +200,17 @@ void FrmStCostInit::ListVersionData() {
         const bool number = com::Variant::IsNumberType(type);
         std::string text;
         std::string_view shown;
-        if (!number) {
-          text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
-          shown = text;
-        } else if (b.col > 0 && !b.layout->formatted &&
-                   !(store && StoredNumberShown(buf, type, value, b.layout->cell, shown))) {
+        if (!number || (b.col > 0 && !b.layout->formatted &&
+                        !(store && StoredNumberShown(buf, type, value, b.layout->cell, shown)))) {
           text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
           shown = text;
         }
         // A number's ten-thousandths, found once for its total and its text.
         com::Scaled units = 0;
         const bool inUnits =
-            number && (counted || (b.col > 0 && b.layout->formatted)) && com::ToScaled(value, com::kAmountDecimals, units);
+            number && (b.counted || (b.col > 0 && b.layout->formatted)) && com::ToScaled(value, com::kAmountDecimals, units);
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (counted) {
+        if (b.counted) {
           if (number ? inUnits : AmountCellUnits(text, units)) total += units;
         }
         if (b.col <= 0) continue;

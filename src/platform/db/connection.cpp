@@ -1322,6 +1322,14 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       // A money or smallint column's number needs no Variant made on the way where the row keeps
       // no hash of it (a listing's rows): the value ReadColumnInto would put, put straight in.
       const bool unhashed = !hashes || !isHashed[cell.col] || !exact;
+      if (kind == ValueKind::Currency && unhashed && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        // An integer's real is SQLite's plain cast of it.
+        const double d = sqlite3_value_double(value);
+        if (com::FitsCurrency(d)) {
+          store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+          continue;
+        }
+      }
       switch (type) {
         case SQLITE_NULL:
           store.SetNull(cell.row, cell.col);
@@ -1331,14 +1339,6 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -32768 && n <= 32767) {
               store.SetNumber(cell.row, cell.col, com::VarType::Integer, static_cast<double>(n));
-              continue;
-            }
-          }
-          if (kind == ValueKind::Currency && unhashed) {
-            // SQLite's own conversion of an integer to a real is the plain cast.
-            const double d = static_cast<double>(sqlite3_value_int64(value));
-            if (com::FitsCurrency(d)) {
-              store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
               continue;
             }
           }
@@ -1354,13 +1354,6 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
           if (kind == ValueKind::Double || byValue) {
             store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_value_double(value));
             continue;
-          }
-          if (kind == ValueKind::Currency && unhashed) {
-            const double d = sqlite3_value_double(value);
-            if (com::FitsCurrency(d)) {
-              store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
-              continue;
-            }
           }
           break;
         case SQLITE_TEXT:
