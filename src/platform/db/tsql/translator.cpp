@@ -2900,7 +2900,9 @@ class Translator {
 // column's affinity has made every value a text by then).
 std::string LengthCheck(const std::string& column, long length) {
   const std::string c = db::QuoteIdentifier(column), n = std::to_string(length);
-  return "CHECK (length(CAST(" + c + " AS BLOB)) <= " + n + " OR tsql_fits(" + c + ", " + n + "))";
+  // A Null fits without the function's call (which would say so): most rows leave most texts Null.
+  return "CHECK (" + c + " IS NULL OR length(CAST(" + c + " AS BLOB)) <= " + n + " OR tsql_fits(" + c + ", " + n +
+         "))";
 }
 
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes, const std::string& no) {
