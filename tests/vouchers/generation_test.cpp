@@ -243,6 +243,51 @@ TEST_F(Generation, LinesTheListCannotTakeAreNamedAndTheOthersListed) {
   EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, good), col::kMark), "Y");
 }
 
+// A text is too long by its characters, not its bytes, and not by its trailing blanks: lines at the
+// column's bound are listed with their text as stored, one character more is named.
+TEST_F(Generation, ATextIsUnfitByItsCharactersBeyondItsColumnsLength) {
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::string comments;  // written past the column's check; "NULL" for a Null
+    bool listed;
+  } cases[] = {
+      {"120 characters and blanks", times("a", 120) + "   ", true},
+      {"120 characters of three bytes", times("费", 120), true},
+      {"mixed, 120 characters and a blank", times("费", 119) + "a ", true},
+      {"a Null", "NULL", true},
+      {"121 characters of three bytes", times("费", 121), false},
+      {"121 characters", times("a", 121), false},
+  };
+  std::vector<long> ids;
+  std::string writes = "PRAGMA ignore_check_constraints = 1;";
+  for (const auto& c : cases) {
+    ids.push_back(Line(10));
+    writes += " update pl_CO_CA_SPDf set ccomments = " + (c.comments == "NULL" ? c.comments : "'" + c.comments + "'") +
+              " where ID = " + std::to_string(ids.back()) + ";";
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteRaw(writes));
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  std::string unfit;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const int row = RowOf(*f, ids[i]);
+    EXPECT_EQ(row > 0, cases[i].listed);
+    if (row > 0)
+      EXPECT_EQ(f->SGD1.TextMatrix(row, col::kSummary), cases[i].comments == "NULL" ? "" : cases[i].comments);
+    else
+      unfit += "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.unfit", ids[i], "ccomments");
+  }
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0], "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.unlisted", unfit));
+}
+
 TEST_F(Generation, ADeletedLineIsColouredAndFreed) {
   const long deleted = Line(10, "bdel = 1, cuser = 'other', copernum = 'V9'");
   Line(11, "cRdCode = ' ', cBusDepCode = '05'");

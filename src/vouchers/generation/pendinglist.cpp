@@ -89,8 +89,10 @@ std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) 
     const db::ColumnInfo& info = shape->GetField(i).Info();
     const std::string type = com::AsciiLower(info.declType);
     std::string unfit;
+    // A Null is never too long: asked first, it spares the length's call on every empty column of
+    // every line (a condition that is false where len() would give Null finds the same lines).
     if (type.find("char") != std::string::npos && info.definedSize > 0)
-      unfit = "len(" + info.name + ") > " + std::to_string(info.definedSize);
+      unfit = "(" + info.name + " is not null and len(" + info.name + ") > " + std::to_string(info.definedSize) + ")";
     else if (type == "money")
       unfit = "abs(" + info.name + ") > " + std::string(com::kLargestAmountText);
     if (unfit.empty()) continue;
