@@ -1,11 +1,14 @@
 // The listing of the opening heads into the grid, the generation of the missing heads and the
 // standard data taken from the base cost version's bill of materials.
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/colours.h"
 #include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -18,7 +21,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
-#include "portal/lookups.h"
 #include "portal/templates.h"
 
 namespace ca {
@@ -169,6 +171,19 @@ void FrmStCostInit::ListVersionData() {
     grid.SetRows(count + 1);
     int32_t row = 0;
     char buf[com::kScaledTextMax];  // a number's text on its way into its cell
+    // What each column's last stored value that is no text came to (its cell's text and what it
+    // added to the total): a column of a listing holds the same few values again and again (zeros
+    // above all), and a value's text and units depend on nothing else.
+    struct Last {
+      bool known = false;
+      com::VarType type = com::VarType::Empty;
+      uint64_t bits = 0;
+      bool counts = false;
+      com::Scaled units = 0;
+      std::string text;
+    };
+    std::vector<Last> last(bound.size());
+    std::string formatted;  // an amount's text beyond the cell buffer's way
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
       // The row's total in ten-thousandths: exactly the sum of what its cells show.
@@ -176,7 +191,8 @@ void FrmStCostInit::ListVersionData() {
       // The row's values read where the result keeps them, without a Variant made of each.
       size_t at = 0, offset = 0;
       const db::RowStore* store = rs->CurrentRow(at, offset);
-      for (const auto& b : bound) {
+      for (size_t i = 0; i < bound.size(); ++i) {
+        const Bound& b = bound[i];
         double value = 0;
         std::string_view read;
         com::VarType type;
@@ -195,6 +211,15 @@ void FrmStCostInit::ListVersionData() {
           if (b.col > 0) grid.SetTextMatrix(row, b.col, read);
           continue;
         }
+        // The same stored value as the column's last: its text and units as they came then.
+        Last& seen = last[i];
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
+        const bool stored = store && type != com::VarType::String;
+        if (stored && seen.known && seen.type == type && seen.bits == bits) {
+          if (seen.counts) total += seen.units;
+          if (b.col > 0) grid.SetTextMatrix(row, b.col, seen.text);
+          continue;
+        }
         // A number counts and is formatted by its value: its text is made only for a cell that
         // shows it as it stands, in `buf` where it can be.
         const bool number = com::Variant::IsNumberType(type);
@@ -210,18 +235,32 @@ void FrmStCostInit::ListVersionData() {
         const bool inUnits =
             number && (b.counted || (b.col > 0 && b.layout->formatted)) && com::ToScaled(value, com::kAmountDecimals, units);
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (b.counted) {
-          if (number ? inUnits : AmountCellUnits(text, units)) total += units;
+        const bool counts = b.counted && (number ? inUnits : AmountCellUnits(text, units));
+        if (counts) total += units;
+        std::string_view cell;
+        if (b.col > 0) {
+          if (!b.layout->formatted || (!number && text.empty())) {
+            cell = shown;
+          } else if (number) {
+            // Every place stored shows, at least the money format's.
+            if (inUnits && com::FitsCurrency(value)) {
+              cell = AmountCellTextIn(buf, units);
+            } else {
+              formatted = AmountCellText(com::Variant(value));
+              cell = formatted;
+            }
+          } else {
+            cell = shown;
+          }
+          grid.SetTextMatrix(row, b.col, cell);
         }
-        if (b.col <= 0) continue;
-        if (!b.layout->formatted || (!number && text.empty())) {
-          grid.SetTextMatrix(row, b.col, shown);
-        } else if (number) {
-          // Every place stored shows, at least the money format's.
-          if (inUnits && com::FitsCurrency(value)) grid.SetTextMatrix(row, b.col, AmountCellTextIn(buf, units));
-          else grid.SetTextMatrix(row, b.col, AmountCellText(com::Variant(value)));
-        } else {
-          grid.SetTextMatrix(row, b.col, shown);
+        if (stored) {
+          seen.known = true;
+          seen.type = type;
+          seen.bits = bits;
+          seen.counts = counts;
+          seen.units = counts ? units : 0;
+          seen.text.assign(cell);
         }
       }
       if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellTextIn(buf, total));
@@ -238,8 +277,14 @@ void FrmStCostInit::ListVersionData() {
         }
       }
     }
+    // The read-only columns grey, as SetGridColumnColor paints each, in one pass over the rows.
+    std::vector<int> grey;
     for (const char* f : kGreyColumns) {
-      if (int col = FieldCol(f); col > 0) SetGridColumnColor(col, grid, kReadOnlyColumnColour);
+      if (int col = FieldCol(f); col > 0) grey.push_back(col);
+    }
+    if (grid.Rows() > 1 && !grey.empty()) {
+      grid.SetColsCellsBackColor(grey, 1, kReadOnlyColumnColour);
+      for (size_t i = 0; i < grey.size(); ++i) grid.ApplyBackColor(kReadOnlyColumnColour);
     }
     NumberRows();
   } catch (const com::Error& e) {
@@ -249,7 +294,11 @@ void FrmStCostInit::ListVersionData() {
 }
 
 void FrmStCostInit::NumberRows() {
-  for (int32_t i = 1; i < SuperGridVouch.Rows(); ++i) SuperGridVouch.SetTextMatrix(i, 0, std::to_string(i));
+  char digits[16];
+  for (int32_t i = 1; i < SuperGridVouch.Rows(); ++i) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    SuperGridVouch.SetTextMatrix(i, 0, std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
 }
 
 void FrmStCostInit::ReLoadData() {

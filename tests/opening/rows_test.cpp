@@ -287,6 +287,53 @@ TEST_F(Listing, TotalAddsTheVariancesWithTheOption) {
   EXPECT_EQ(Cell(1, "fLaborPriceDifBE"), "3");
 }
 
+// Each cell shows its own head's value, whatever the rows above it showed: a column's value
+// repeated, changed, back again, and Null beside 0 (an as-read column shows Null blank, a number
+// column 0, an amount blank; the total counts a blank as 0). One head a department, so that the
+// rows come in this order.
+TEST_F(Listing, EachCellShowsItsOwnHeadsValueWhateverTheRowsAboveShowed) {
+  Exec("insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId) "
+       "select 0, 0, iRealCOID, cDeptID from ca_coreal where iRealCOID between 1 and 7");
+  struct Head {
+    const char* invPriceDif;  // fInvPriceDifE: shown as read
+    const char* laborPriceDif;  // fLaborPriceDifE: shown as a number
+    const char* invStd;  // fInvStdCostE: an amount, counted into the total
+    const char* shownInvPriceDif;
+    const char* shownLaborPriceDif;
+    const char* shownInvStd;
+    const char* shownTotal;
+  } heads[] = {
+      {"null", "null", "10", "", "0", "10.00", "10.00"},
+      {"0", "null", "10", "0", "0", "10.00", "10.00"},
+      {"0", "0", "0", "0", "0", "0.00", "0.00"},
+      {"2.5", "0", "null", "2.5", "0", "", "0.00"},
+      {"2.5", "3", "10", "2.5", "3", "10.00", "10.00"},
+      {"null", "null", "0.0001", "", "0", "0.0001", "0.0001"},
+      {"0", "3", "0.0001", "0", "3", "0.0001", "0.0001"},
+      {"-1.25", "-3", "-10", "-1.25", "-3", "-10.00", "-10.00"},
+  };
+  for (int k = 1; k <= 8; ++k) {
+    const Head& h = heads[k - 1];
+    Exec("update pl_CO_CalResult set cDeptId = '0" + std::to_string(k) + "', fInvPriceDifE = " + h.invPriceDif +
+         ", fLaborPriceDifE = " + h.laborPriceDif + ", fInvStdCostE = " + h.invStd +
+         ", fLaborStdCostE = 0, fManuFixStdCostE = 0, fManuVarStdCostE = 0 where iPeriod = 0 and iRealCOID = " +
+         std::to_string(k));
+  }
+  Open();
+  ASSERT_EQ(DataRows(), 8);
+  for (int r = 1; r <= 8; ++r) {
+    SCOPED_TRACE(r);
+    const Head& h = heads[r - 1];
+    EXPECT_EQ(Cell(r, "cDeptId"), "0" + std::to_string(r));
+    EXPECT_EQ(Cell(r, "fInvPriceDifE"), h.shownInvPriceDif);
+    EXPECT_EQ(Cell(r, "fLaborPriceDifE"), h.shownLaborPriceDif);
+    EXPECT_EQ(Cell(r, "fInvStdCostE"), h.shownInvStd);
+    EXPECT_EQ(Cell(r, "fTotalCost"), h.shownTotal);
+    EXPECT_EQ(Cell(r, "fManuVarStdCostE"), "0.00");
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // Past the range of a 16-bit counter.
 TEST_F(Listing, ListsMoreRowsThanA16BitCounterHolds) {
   ExecSqlite("with recursive n(i) as (select 1 union all select i + 1 from n where i < 32800) "

@@ -392,7 +392,7 @@ size_t RowStore::AddRowToFill() {
   return size_++;
 }
 
-const char* RowStore::Keep(std::string_view text) {
+const char* RowStore::KeepInNewPlace(std::string_view text) {
   unsigned char length[10];
   size_t lengthBytes = 0;
   for (size_t n = text.size();; n >>= 7) {
@@ -432,37 +432,9 @@ com::Variant RowStore::Get(size_t row, size_t col) const {
   }
 }
 
-std::string_view RowStore::TextOf(const Value& v) {
-  if (!v.text) return {};
-  const auto* p = reinterpret_cast<const unsigned char*>(v.text);
-  size_t length = 0;
-  for (int shift = 0;; shift += 7) {
-    length |= static_cast<size_t>(*p & 0x7F) << shift;
-    if (!(*p++ & 0x80)) break;
-  }
-  return std::string_view(reinterpret_cast<const char*>(p), length);
-}
-
-std::string_view RowStore::TextAt(size_t row, size_t col) const {
-  return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)) : std::string_view();
-}
-
-double RowStore::NumberAt(size_t row, size_t col) const {
-  switch (TypeAt(row, col)) {
-    case com::VarType::Null:
-    case com::VarType::String: return 0;
-    default: return ValueRef(row, col).number;
-  }
-}
-
 void RowStore::SetWhole(size_t row, size_t col, long long value) {
   double d = static_cast<double>(value);
   SetNumber(row, col, d >= -2147483648.0 && d <= 2147483647.0 ? com::VarType::Long : com::VarType::Double, d);
-}
-
-void RowStore::SetText(size_t row, size_t col, std::string_view text) {
-  TypeRef(row, col) = static_cast<unsigned char>(com::VarType::String);
-  ValueRef(row, col).text = text.empty() ? nullptr : Keep(text);
 }
 
 tsql::StoreValue RowStore::AsStored(size_t row, size_t col, char* buf) const {
@@ -1294,6 +1266,11 @@ void Connection::DescribeColumns(CachedStatement& entry) {
   entry.described = true;
 }
 
+namespace {
+// Below this, a whole number's ten-thousandths (below 2^53) are exact in a double.
+constexpr sqlite3_int64 kWholeCurrencyExact = 400000000000LL;
+}  // namespace
+
 int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
                               const std::vector<int>& hashed) {
   // Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
@@ -1303,17 +1280,20 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
   StoreCell cell(store, 0);
   std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
   for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
+  // Kept apart from `entry`: a cell's type byte written could be any of its bytes to the compiler.
+  const ValueKind* const kinds = entry.kinds.data();
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     // Every cell of the row is set below (or the read fails and the store goes with it).
     cell.row = store.AddRowToFill();
+    RowStore::RowCells cells = store.CellsOf(cell.row);
     bool exact = true;
     uint64_t h = 0;
     for (int i = 0; i < ncol; ++i) {
       cell.col = static_cast<size_t>(i);
       // The common cells (Null, an int, a float, a text into a field of their kind) straight in,
       // as ReadColumnInto would put them: such a cell holds exactly what is stored.
-      const ValueKind kind = entry.kinds[cell.col];
+      const ValueKind kind = kinds[cell.col];
       const bool byValue = kind == ValueKind::ByValue;
       // The column looked up once (each sqlite3_column_* call finds it again and takes the
       // database's lock); its storage class as the step left it.
@@ -1323,43 +1303,52 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       // no hash of it (a listing's rows): the value ReadColumnInto would put, put straight in.
       const bool unhashed = !hashes || !isHashed[cell.col] || !exact;
       if (kind == ValueKind::Currency && unhashed && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        if (type == SQLITE_INTEGER) {
+          // A whole amount (as a numeric column keeps one) of this size is its own Currency: its
+          // ten-thousandths and their quotient back are exact, so the rounding has nothing to do.
+          const sqlite3_int64 n = sqlite3_value_int64(value);
+          if (n > -kWholeCurrencyExact && n < kWholeCurrencyExact) {
+            cells.SetNumber(cell.col, com::VarType::Currency, static_cast<double>(n));
+            continue;
+          }
+        }
         // An integer's real is SQLite's plain cast of it.
         const double d = sqlite3_value_double(value);
         if (com::FitsCurrency(d)) {
-          store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+          cells.SetNumber(cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
           continue;
         }
       }
       switch (type) {
         case SQLITE_NULL:
-          store.SetNull(cell.row, cell.col);
+          cells.SetNull(cell.col);
           continue;
         case SQLITE_INTEGER:
           if (kind == ValueKind::Integer && unhashed) {
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -32768 && n <= 32767) {
-              store.SetNumber(cell.row, cell.col, com::VarType::Integer, static_cast<double>(n));
+              cells.SetNumber(cell.col, com::VarType::Integer, static_cast<double>(n));
               continue;
             }
           }
           if (kind == ValueKind::Long || byValue) {
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -2147483648LL && n <= 2147483647LL) {
-              store.SetNumber(cell.row, cell.col, com::VarType::Long, static_cast<double>(n));
+              cells.SetNumber(cell.col, com::VarType::Long, static_cast<double>(n));
               continue;
             }
           }
           break;
         case SQLITE_FLOAT:
           if (kind == ValueKind::Double || byValue) {
-            store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_value_double(value));
+            cells.SetNumber(cell.col, com::VarType::Double, sqlite3_value_double(value));
             continue;
           }
           break;
         case SQLITE_TEXT:
           if (kind == ValueKind::String || byValue) {
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            store.SetText(cell.row, cell.col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value))));
+            cells.SetText(cell.col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value))));
             continue;
           }
           if (kind == ValueKind::Date) {
@@ -1371,7 +1360,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
             const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
             double serial = 0;
             if (!ParseDateText(text, &serial) || !com::detail::SerialInRange(serial)) break;
-            store.SetNumber(cell.row, cell.col, com::VarType::Date, serial);
+            cells.SetNumber(cell.col, com::VarType::Date, serial);
             if (hashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
               exact = false;
               h = RowHash(stmt, hashed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,10 +68,16 @@ class RowStore {
   size_t AddRowToFill();
   com::Variant Get(size_t row, size_t col) const;
   com::VarType TypeAt(size_t row, size_t col) const { return static_cast<com::VarType>(TypeRef(row, col)); }
-  std::string_view TextAt(size_t row, size_t col) const;  // a text value's bytes; empty else
+  // A text value's bytes; empty else. Inline, as NumberAt: a listing reads every cell of its rows.
+  std::string_view TextAt(size_t row, size_t col) const {
+    return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)) : std::string_view();
+  }
   size_t TextSize(size_t row, size_t col) const { return TextAt(row, col).size(); }
   // The number a numeric value (Boolean, Integer, Long, Double, Currency, Date) holds; 0 else.
-  double NumberAt(size_t row, size_t col) const;
+  double NumberAt(size_t row, size_t col) const {
+    const com::VarType type = TypeAt(row, col);
+    return type == com::VarType::Null || type == com::VarType::String ? 0 : ValueRef(row, col).number;
+  }
   // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.
   void Set(size_t row, size_t col, const com::Variant& value);
   // The same without a Variant: `type` one of the numeric types above, with its number as a
@@ -83,9 +90,42 @@ class RowStore {
     TypeRef(row, col) = static_cast<unsigned char>(type);
     ValueRef(row, col).number = number;
   }
-  void SetText(size_t row, size_t col, std::string_view text);
+  void SetText(size_t row, size_t col, std::string_view text) {
+    TypeRef(row, col) = static_cast<unsigned char>(com::VarType::String);
+    ValueRef(row, col).text = text.empty() ? nullptr : Keep(text);
+  }
   // A stored whole number as Variant(value) holds it: a Long when it fits, else a Double.
   void SetWhole(size_t row, size_t col, long long value);
+
+ private:
+  union Value;
+
+ public:
+  // One row's cells as SetNull, SetNumber and SetText set them, the row found once: a reader
+  // filling a row column after column does not find it again for each cell.
+  class RowCells {
+   public:
+    void SetNull(size_t col) {
+      types_[col] = static_cast<unsigned char>(com::VarType::Null);
+      values_[col].number = 0;
+    }
+    void SetNumber(size_t col, com::VarType type, double number) {
+      types_[col] = static_cast<unsigned char>(type);
+      values_[col].number = number;
+    }
+    void SetText(size_t col, std::string_view text) {
+      types_[col] = static_cast<unsigned char>(com::VarType::String);
+      values_[col].text = text.empty() ? nullptr : store_->Keep(text);
+    }
+
+   private:
+    friend class RowStore;
+    RowCells(RowStore* store, Value* values, unsigned char* types) : store_(store), values_(values), types_(types) {}
+    RowStore* store_;
+    Value* values_;
+    unsigned char* types_;
+  };
+  RowCells CellsOf(size_t row) { return RowCells(this, &ValueRef(row, 0), &TypeRef(row, 0)); }
   // A cell's value in the database's terms, as a read of it would have found it stored: a date as
   // its canonical text, a Boolean as 1 or 0, a whole currency as an integer, any other number as
   // its type says. Not always what was stored (a date's text spelt otherwise, a currency rounded
@@ -116,8 +156,29 @@ class RowStore {
     return chunks_[row / kChunkRows].types[Slot(row, col)];
   }
   static Chunk NewChunk(size_t cells);
-  static std::string_view TextOf(const Value& v);
-  const char* Keep(std::string_view text);
+  static std::string_view TextOf(const Value& v) {
+    if (!v.text) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(v.text);
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+      length |= static_cast<size_t>(*p & 0x7F) << shift;
+      if (!(*p++ & 0x80)) break;
+    }
+    return std::string_view(reinterpret_cast<const char*>(p), length);
+  }
+  // A text's place in the store: inline for the common one, short and into the block being filled.
+  const char* Keep(std::string_view text) {
+    const size_t n = text.size();
+    if (n < 0x80 && blockUsed_ + 1 + n <= blockSize_) {
+      char* p = blocks_.back().get() + blockUsed_;
+      blockUsed_ += 1 + n;
+      p[0] = static_cast<char>(n);
+      std::memcpy(p + 1, text.data(), n);
+      return p;
+    }
+    return KeepInNewPlace(text);
+  }
+  const char* KeepInNewPlace(std::string_view text);
 
   // A result of a few rows (most are) stays small: the first chunk and the text blocks start
   // small and double up to their full size.

@@ -1,6 +1,7 @@
 #include "platform/ui/grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -82,12 +83,23 @@ void FlexGrid::Resize() {
 
 namespace {
 // Where a stored text starts, in the seven bytes after a cell's first.
+// Low byte first: on a little-endian machine, the place's own first seven bytes.
 size_t StoredAt(const unsigned char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t at = 0;
+    std::memcpy(&at, bytes + 1, 7);
+    return static_cast<size_t>(at);
+  }
   size_t at = 0;
   for (int i = 7; i >= 1; --i) at = (at << 8) | bytes[i];
   return at;
 }
 void SetStoredAt(unsigned char* bytes, size_t at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t place = at;
+    std::memcpy(bytes + 1, &place, 7);
+    return;
+  }
   for (int i = 1; i <= 7; ++i) bytes[i] = static_cast<unsigned char>(at >> (8 * (i - 1)));
 }
 // A stored text's length before it: seven bits a byte, the last byte without the high bit.
@@ -121,14 +133,20 @@ void FlexGrid::KeepInStore(Cell& cell, std::string_view text) {
     text = own;
   }
   const size_t at = texts_.size();
-  char length[10];
+  // The length and the text in one piece where it is short (most are): one append, not two.
+  char piece[64];
   size_t used = 0;
   for (size_t n = text.size();; n >>= 7) {
-    length[used++] = static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+    piece[used++] = static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
     if (n < 0x80) break;
   }
-  texts_.insert(texts_.end(), length, length + used);
-  texts_.insert(texts_.end(), text.begin(), text.end());
+  if (used + text.size() <= sizeof piece) {
+    std::memcpy(piece + used, text.data(), text.size());
+    texts_.insert(texts_.end(), piece, piece + used + text.size());
+  } else {
+    texts_.insert(texts_.end(), piece, piece + used);
+    texts_.insert(texts_.end(), text.begin(), text.end());
+  }
   cell.bytes[0] = Cell::kInStore;
   SetStoredAt(cell.bytes, at);
   DropForgottenTexts();
@@ -244,6 +262,17 @@ void FlexGrid::SetColCellsBackColor(int col, int fromRow, long colour) {
   CheckCell(fromRow, col);
   const uint32_t kept = CellStyle::Kept(colour);
   for (int row = fromRow; row < rows_; ++row) RowLooks(row)[static_cast<size_t>(col)].back = kept;
+}
+
+void FlexGrid::SetColsCellsBackColor(const std::vector<int>& cols, int fromRow, long colour) {
+  if (fromRow >= rows_) return;
+  for (int col : cols) CheckCell(fromRow, col);
+  const uint32_t kept = CellStyle::Kept(colour);
+  // A listing's rows lie apart: each row's looks are reached once for all the columns.
+  for (int row = fromRow; row < rows_; ++row) {
+    CellStyle* looks = RowLooks(row);
+    for (int col : cols) looks[static_cast<size_t>(col)].back = kept;
+  }
 }
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return std::string(TextMatrixRef(row, col)); }

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -1087,6 +1090,33 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
       kept &= kRowHashBits;
     }
     EXPECT_EQ(kept, hash & kRowHashBits);
+  }
+}
+
+// A money column's whole amounts, kept as integers, read into a listing's store: each cell holds
+// the Currency of its value, as the rounding of a Currency makes it, on both sides of the size up
+// to which the read takes them as they stand, up to the largest Currency.
+TEST_F(ConnectionTest, WholeAmountsReadIntoAListingAreTheirCurrency) {
+  Ddl(*conn_, "CREATE TABLE whole (k int, v money)");
+  const long long amounts[] = {0,           1,           -7,           8,           399999999999,
+                               -399999999999, 400000000000, -400000000000, 400000000001, 123456789012345,
+                               922337203685477, -922337203685477};
+  sqlite3* h = conn_->Handle();
+  for (size_t k = 0; k < std::size(amounts); ++k) {
+    const std::string sql = "INSERT INTO whole VALUES (" + std::to_string(k) + ", " + std::to_string(amounts[k]) + ")";
+    ASSERT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ASSERT_EQ(conn_->Scalar("SELECT count(*) FROM whole WHERE typeof(v) = 'integer'", {}).ToLong(),
+            static_cast<long>(std::size(amounts)));
+  Connection::QueryResult plain = conn_->Query("SELECT v FROM whole ORDER BY k", {}, false, true, true, 0);
+  ASSERT_TRUE(plain.values);
+  ASSERT_EQ(plain.values->Size(), std::size(amounts));
+  for (size_t k = 0; k < std::size(amounts); ++k) {
+    SCOPED_TRACE(amounts[k]);
+    const com::Variant want = com::Variant::Currency(static_cast<double>(amounts[k]));
+    EXPECT_EQ(plain.values->TypeAt(k, 0), com::VarType::Currency);
+    EXPECT_EQ(std::bit_cast<uint64_t>(plain.values->NumberAt(k, 0)), std::bit_cast<uint64_t>(want.NumRaw()));
+    EXPECT_EQ(plain.values->Get(k, 0).ToString(), want.ToString());
   }
 }
 

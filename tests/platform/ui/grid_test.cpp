@@ -121,6 +121,15 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   g.AddItem("");
   EXPECT_EQ(g.CellBackColorAt(3, 1), 0);  // a row added later has none
   EXPECT_EQ(ComErrorOf([&] { g.SetColCellsBackColor(4, 1, 0xD0D0D0); }), 381);
+  // Several columns painted at once: as each painted in turn; a column out of range paints none.
+  g.SetColsCellsBackColor({2, 3}, 2, 0xC0C0C0);
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(g.CellBackColorAt(r, 1), r == 1 || r == 2 ? 0xD0D0D0 : 0) << r;
+    EXPECT_EQ(g.CellBackColorAt(r, 2), r >= 2 ? 0xC0C0C0 : 0) << r;
+    EXPECT_EQ(g.CellBackColorAt(r, 3), r >= 2 ? 0xC0C0C0 : 0) << r;
+  }
+  EXPECT_EQ(ComErrorOf([&] { g.SetColsCellsBackColor({2, 4}, 1, 0xE0E0E0); }), 381);
+  EXPECT_EQ(g.CellBackColorAt(1, 2), 0);
 }
 
 // A longer text set again as it stands keeps its place in the grid's store: a list whose rows are
@@ -152,7 +161,7 @@ TEST_F(GridTest, ALongerTextSetAgainAsItStandsKeepsItsPlace) {
 TEST_F(GridTest, EveryTextStaysWholeWhateverIsWrittenOverOrCut) {
   ui::FlexGrid& g = f.MSFlexGrid1;
   const std::vector<std::string> texts = {
-      "", "a", "1234567", "12345678", "结转", "结转本期发生人工费用", std::string(127, 'x'), std::string(128, 'y'),
+      "", "a", "ab", "abc", "abcd", "abcde", "abcdef", "1234567", "12345678", "结转", "结转本期发生人工费用", std::string(127, 'x'), std::string(128, 'y'),
       std::string(16384, 'z') + "end"};
   std::vector<std::vector<std::string>> model;
   auto check = [&](const std::string& step) {
