@@ -1066,7 +1066,6 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   // The interface rows as they were read, kept aside on the store's own connection until the save
   // event has accepted the voucher, so that a refusal puts them back.
   const std::string aside = "temp." + db::QuoteIdentifier("unposted_" + table);
-  const std::string voucherRows = "select *" + from;
   int voucherNo = 0;
   long long firstId = 0, lastId = 0;
   {
@@ -1077,6 +1076,13 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     voucherNo = static_cast<int>(
         acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
                    {period, seq}).ToDouble());
+    // The voucher's rows lie between its first and its last row id (it is written in one piece): the
+    // copy, the rows kept aside and their delete read that stretch of the interface, found once
+    // here, instead of the whole table each. Its condition still picks the rows.
+    const db::ResultSet span =
+        acc.Query("select min(rowid), max(rowid) from " + table + " where coutno_id = ?", voucherBind);
+    const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
+    const Binds withinBind{com::Variant(number), span.rows[0][0], span.rows[0][1]};
     // Each interface row to one ledger row, numbered from 1 in the interface's order: the bill's
     // date, else the row's; the maker, where the row names none.
     const std::string rows =
@@ -1089,11 +1095,11 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
         column("csup_id") + ", " + column("citem_id") + ", " + column("citem_class") + ", " + column("coutaccset") +
         ", " + column("ioutyear") + ", " + column("coutsysname") + ", " + column("coutsysver") + ", " +
         column("doutbilldate") + ", ?, " + column("coutsign") + ", ?, " + column("doutdate") + ", " +
-        column("coutid") + ", " + column("ioutyear") + from;
+        column("coutid") + ", " + column("ioutyear") + within + " order by rowid";
     const long long written = acc.CopyRows(
         rows,
         {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
-         com::Variant(number)},
+         withinBind[0], withinBind[1], withinBind[2]},
         "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
         "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
         "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
@@ -1109,9 +1115,9 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     if (OnSave) {
       acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");
       acc.Execute("delete from " + aside);
-      acc.Execute("insert into " + aside + " " + voucherRows, voucherBind);
+      acc.Execute("insert into " + aside + " select *" + within + " order by rowid", withinBind);
     }
-    acc.Execute("delete from " + table + " where coutno_id = ?", voucherBind);
+    acc.Execute("delete" + within, withinBind);
     tx.Commit();
   }
   // The save event runs with nothing held, so that the handler can write through its own
