@@ -1076,13 +1076,6 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     voucherNo = static_cast<int>(
         acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
                    {period, seq}).ToDouble());
-    // The voucher's rows lie between its first and its last row id (it is written in one piece): the
-    // copy, the rows kept aside and their delete read that stretch of the interface, found once
-    // here, instead of the whole table each. Its condition still picks the rows.
-    const db::ResultSet span =
-        acc.Query("select min(rowid), max(rowid) from " + table + " where coutno_id = ?", voucherBind);
-    const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
-    const Binds withinBind{com::Variant(number), span.rows[0][0], span.rows[0][1]};
     // Each interface row to one ledger row, numbered from 1 in the interface's order: the bill's
     // date, else the row's; the maker, where the row names none.
     const std::string rows =
@@ -1095,22 +1088,29 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
         column("csup_id") + ", " + column("citem_id") + ", " + column("citem_class") + ", " + column("coutaccset") +
         ", " + column("ioutyear") + ", " + column("coutsysname") + ", " + column("coutsysver") + ", " +
         column("doutbilldate") + ", ?, " + column("coutsign") + ", ?, " + column("doutdate") + ", " +
-        column("coutid") + ", " + column("ioutyear") + within + " order by rowid";
+        column("coutid") + ", " + column("ioutyear") + ", rowid" + from;
+    Store::Span span;
     const long long written = acc.CopyRows(
         rows,
         {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
-         withinBind[0], withinBind[1], withinBind[2]},
+         com::Variant(number)},
         "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
         "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
         "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
         "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?)",
-        5);
+        5, &span);
     // One write transaction numbered the rows in a row.
     if (written > 0) {
       lastId = acc.LastInsertId();
       firstId = lastId - written + 1;
     }
+    // Nothing else writes in this transaction: the rows the copy read are all the voucher's, and lie
+    // between the first and the last row id it read (the voucher was written in one piece). The
+    // rows kept aside and their delete read that stretch of the interface instead of the whole
+    // table; the voucher's condition still picks the rows.
+    const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
+    const Binds withinBind{com::Variant(number), com::Variant(span.first), com::Variant(span.last)};
     // Kept aside for a refusal of the save event; what an earlier accepted save left there goes.
     if (OnSave) {
       acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");
