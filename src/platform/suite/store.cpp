@@ -492,7 +492,8 @@ void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each
   if (rc != SQLITE_DONE) Fail(db, sql);
 }
 
-long long Store::CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered) {
+long long Store::CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered,
+                          Span* span) {
   db::RequireText(write, write);
   sqlite3* db = nullptr;
   const Owned owned = Read(read, readBinds, db);
@@ -514,11 +515,19 @@ long long Store::CopyRows(const std::string& read, const Binds& readBinds, const
   } unbind{out};
   const int cols = sqlite3_column_count(st);
   const int marks = sqlite3_bind_parameter_count(out);
+  // The row id follows the columns the write takes.
+  const int idAt = std::min(cols, marks - (numbered >= 1 && numbered <= marks ? 1 : 0));
+  if (span) *span = Span{};
   long long rows = 0;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     db::FailIfPlanned(write);
     ++rows;
+    if (span && idAt < cols) {
+      const long long id = sqlite3_column_int64(st, idAt);
+      if (rows == 1 || id < span->first) span->first = id;
+      if (rows == 1 || id > span->last) span->last = id;
+    }
     for (int at = 1, c = 0; at <= marks; ++at) {
       if (at == numbered) {
         sqlite3_bind_int64(out, at, rows);

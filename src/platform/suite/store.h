@@ -61,7 +61,13 @@ class Store {
   // it (a money column's value rounded as Execute rounds it); the "?" at `numbered` (from 1; 0:
   // none) takes instead the row's number in the query, from 1. Returns the rows written;
   // LastInsertId gives the last one's id. The fault plan meets the write once for each row.
-  long long CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered = 0);
+  // `span`, when given: the read's column after those the write takes is a row id, and `span`
+  // receives the lowest and the highest read (first > last when no row was read).
+  struct Span {
+    long long first = 1, last = 0;
+  };
+  long long CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered = 0,
+                     Span* span = nullptr);
   // The row id of the last row the store's statements inserted, on the connection they ran on.
   long long LastInsertId() const;
   // Statements the store has prepared so far (a kept one counts once).

@@ -1066,7 +1066,6 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   // The interface rows as they were read, kept aside on the store's own connection until the save
   // event has accepted the voucher, so that a refusal puts them back.
   const std::string aside = "temp." + db::QuoteIdentifier("unposted_" + table);
-  const std::string voucherRows = "select *" + from;
   int voucherNo = 0;
   long long firstId = 0, lastId = 0;
   {
@@ -1089,7 +1088,8 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
         column("csup_id") + ", " + column("citem_id") + ", " + column("citem_class") + ", " + column("coutaccset") +
         ", " + column("ioutyear") + ", " + column("coutsysname") + ", " + column("coutsysver") + ", " +
         column("doutbilldate") + ", ?, " + column("coutsign") + ", ?, " + column("doutdate") + ", " +
-        column("coutid") + ", " + column("ioutyear") + from;
+        column("coutid") + ", " + column("ioutyear") + ", rowid" + from;
+    Store::Span span;
     const long long written = acc.CopyRows(
         rows,
         {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
@@ -1099,19 +1099,25 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
         "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
         "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?)",
-        5);
+        5, &span);
     // One write transaction numbered the rows in a row.
     if (written > 0) {
       lastId = acc.LastInsertId();
       firstId = lastId - written + 1;
     }
+    // Nothing else writes in this transaction: the rows the copy read are all the voucher's, and lie
+    // between the first and the last row id it read (the voucher was written in one piece). The
+    // rows kept aside and their delete read that stretch of the interface instead of the whole
+    // table; the voucher's condition still picks the rows.
+    const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
+    const Binds withinBind{com::Variant(number), com::Variant(span.first), com::Variant(span.last)};
     // Kept aside for a refusal of the save event; what an earlier accepted save left there goes.
     if (OnSave) {
       acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");
       acc.Execute("delete from " + aside);
-      acc.Execute("insert into " + aside + " " + voucherRows, voucherBind);
+      acc.Execute("insert into " + aside + " select *" + within + " order by rowid", withinBind);
     }
-    acc.Execute("delete from " + table + " where coutno_id = ?", voucherBind);
+    acc.Execute("delete" + within, withinBind);
     tx.Commit();
   }
   // The save event runs with nothing held, so that the handler can write through its own

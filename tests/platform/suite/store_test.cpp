@@ -156,6 +156,28 @@ TEST_F(StoreTest, CopiedRowsAreStoredAsAWriteOfEachRowReadStoresThem) {
   db::ClearFaults();
 }
 
+// A copy asked for its span gives the lowest and the highest row id of the rows it read, whatever
+// their order, from the column after those the write takes; none read, an empty span.
+TEST_F(StoreTest, ACopyGivesTheSpanOfTheRowIdsItRead) {
+  store_->Execute("create table spread (id integer primary key, t text)");
+  store_->Execute("insert into spread values (4, 'a'), (9, 'b'), (12, 'a'), (20, 'a')");
+  store_->Execute("create table gathered (n integer, t text)");
+  const struct {
+    const char* wanted;
+    long long rows, first, last;
+  } cases[] = {{"a", 3, 4, 20}, {"b", 1, 9, 9}, {"c", 0, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    suite::Store::Span span{-5, 5};
+    EXPECT_EQ(store_->CopyRows("select t, rowid, 'after' from spread where t = ? order by id desc",
+                               {com::Variant(c.wanted)}, "insert into gathered (n, t) values (?, ?)", 1, &span),
+              c.rows);
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.last, c.last);
+  }
+  EXPECT_EQ(store_->Scalar("select count(*) from gathered").ToDouble(), 4);
+}
+
 // At most 64 write statements are kept prepared: a kept one runs again without a prepare, and
 // the 65th drops them all, so the first is prepared anew.
 TEST_F(StoreTest, KeepsAtMostSixtyFourWriteStatements) {

@@ -977,6 +977,59 @@ TEST_F(VoucherWindowTest, AVoucherOfManyRowsIsSavedByOneInsertPreparedOnce) {
   EXPECT_EQ(Count("select max(inid) - min(inid) + 1 from GL_accvouch where coutno_id = 'L'"), kRows);
 }
 
+// A save the event refuses puts the voucher's interface rows back as they were read: every value in
+// its storage class (an amount the ledger would round, a text of quotes and Chinese, bytes, nulls
+// and empty texts), in the interface's order; another voucher's rows between them stay as they
+// were. Saved again and accepted, the voucher is in the ledger once.
+TEST_F(VoucherWindowTest, ARefusedSavePutsTheInterfaceRowsBackAsTheyWereRead) {
+  auto& acc = s_.context->Account();
+  acc.Execute("delete from " + table_);
+  for (auto* row : {"('CA', 3, 'R1', '转', 'B1', '结转''人工''费用', '140401', 12.34567, 0, null, 2.5, 1, '2026-03-31', null)",
+                    "('CA', 3, 'V9', '转', 'X1', 'other', '140401', 1, 0, '05', null, 0, null, 'b')",
+                    "('CA', 3, 'R1', '转', 'C1', '', '1403', 0, 12.34567, '', -7, null, '2026-03-31 10:20:30', x'00ff41')",
+                    "('CA', 3, 'R1', '转', 'B2', null, '140401', 3, 0, ' ', 1e300, 9223372036854775807, 46000, '')",
+                    "('CA', 3, 'R1', '转', 'C2', '结转', '1403', 0, 3, null, 0.1, 1, null, 'book')"})
+    acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, "
+                "cdept_id, nfrat, bvouchedit, doutdate, cbook) values " + std::string(row));
+  // Every column of the voucher's rows, each value quoted with its storage class, in order.
+  std::string each;
+  for (const auto& r : acc.Query("select name from pragma_table_info(?)", {com::Variant(table_)}).rows)
+    each += std::string(each.empty() ? "" : " || ',' || ") + "typeof(" + com::TextOf(r[0]) + ") || ':' || quote(" +
+            com::TextOf(r[0]) + ")";
+  const auto rowsOf = [&](const char* voucher) {
+    std::string out;
+    for (const auto& r : acc.Query("select " + each + " from " + table_ + " where coutno_id = ? order by rowid",
+                                   {com::Variant(voucher)}).rows)
+      out += com::TextOf(r[0]) + "\n";
+    return out;
+  };
+  const std::string r1 = rowsOf("R1"), v9 = rowsOf("V9");
+  ASSERT_NE(r1.find("blob:X'00FF41'"), std::string::npos) << r1;
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  bool accept = false;
+  std::vector<long> given;
+  w.OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    given.push_back(rst->RecordCount());
+    ok = accept;
+  };
+  suite::QueueVoucherSave("CA0602", com::Variant("R1"));
+  w.ShowVouchers("CA", "CA0602", 0);
+  ASSERT_EQ(w.SavedVouchers().size(), 1u);
+  EXPECT_FALSE(w.SavedVouchers()[0].accepted);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'R1'"), 0);
+  EXPECT_EQ(rowsOf("R1"), r1);
+  EXPECT_EQ(rowsOf("V9"), v9);
+  accept = true;
+  suite::QueueVoucherSave("CA0602", com::Variant("R1"));
+  w.ShowVouchers("CA", "CA0602", 0);
+  EXPECT_EQ(given, (std::vector<long>{4, 4}));
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'R1'"), 4);
+  EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'R1'"), 0);
+  EXPECT_EQ(rowsOf("V9"), v9);
+}
+
 // A failure at any step of a save leaves the voucher unposted, its interface rows in place and its
 // number free; the next save posts it whole.
 TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
