@@ -21,6 +21,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "portal/lookups.h"
 #include "portal/templates.h"
 
 namespace ca {
@@ -277,15 +278,12 @@ void FrmStCostInit::ListVersionData() {
         }
       }
     }
-    // The read-only columns grey, as SetGridColumnColor paints each, in one pass over the rows.
+    // The read-only columns grey, in one pass over the rows.
     std::vector<int> grey;
     for (const char* f : kGreyColumns) {
       if (int col = FieldCol(f); col > 0) grey.push_back(col);
     }
-    if (grid.Rows() > 1 && !grey.empty()) {
-      grid.SetColsCellsBackColor(grey, 1, kReadOnlyColumnColour);
-      for (size_t i = 0; i < grey.size(); ++i) grid.ApplyBackColor(kReadOnlyColumnColour);
-    }
+    SetGridColumnsColor(grey, grid, kReadOnlyColumnColour);
     NumberRows();
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.listfailed", e.Description()));

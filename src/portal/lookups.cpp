@@ -1,5 +1,7 @@
 #include "portal/lookups.h"
 
+#include <span>
+
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -91,8 +93,12 @@ bool CheckKm(const std::string& code) {
 }
 
 void SetGridColumnColor(int col, ui::SuperGrid& grid, long colour) {
-  if (grid.Rows() <= 1) return;
-  grid.SetColCellsBackColor(col, 1, colour);
+  SetGridColumnsColor(std::span<const int>(&col, 1), grid, colour);
+}
+
+void SetGridColumnsColor(std::span<const int> cols, ui::SuperGrid& grid, long colour) {
+  if (grid.Rows() <= 1 || cols.empty()) return;
+  grid.SetColsCellsBackColor(cols, 1, colour);
   grid.ApplyBackColor(colour);
 }
 

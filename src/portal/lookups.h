@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "interfaces/rows.h"
@@ -35,6 +36,8 @@ void ReferAccountList(long kind, const std::string& filter, const com::Variant& 
 bool CheckKm(const std::string& code);
 // Colours a column of every data row, then hands the colour to the grid as its read-only colour.
 void SetGridColumnColor(int col, ui::SuperGrid& grid, long colour);
+// The same for several columns, in one pass over the rows.
+void SetGridColumnsColor(std::span<const int> cols, ui::SuperGrid& grid, long colour);
 
 // The colour the callers pass (0xEEEFEF).
 

@@ -82,18 +82,11 @@ class RowStore {
   void Set(size_t row, size_t col, const com::Variant& value);
   // The same without a Variant: `type` one of the numeric types above, with its number as a
   // Variant of that type holds it.
-  void SetNull(size_t row, size_t col) {
-    TypeRef(row, col) = static_cast<unsigned char>(com::VarType::Null);
-    ValueRef(row, col).number = 0;
-  }
+  void SetNull(size_t row, size_t col) { CellsOf(row).SetNull(col); }
   void SetNumber(size_t row, size_t col, com::VarType type, double number) {
-    TypeRef(row, col) = static_cast<unsigned char>(type);
-    ValueRef(row, col).number = number;
+    CellsOf(row).SetNumber(col, type, number);
   }
-  void SetText(size_t row, size_t col, std::string_view text) {
-    TypeRef(row, col) = static_cast<unsigned char>(com::VarType::String);
-    ValueRef(row, col).text = text.empty() ? nullptr : Keep(text);
-  }
+  void SetText(size_t row, size_t col, std::string_view text) { CellsOf(row).SetText(col, text); }
   // A stored whole number as Variant(value) holds it: a Long when it fits, else a Double.
   void SetWhole(size_t row, size_t col, long long value);
 
@@ -101,7 +94,7 @@ class RowStore {
   union Value;
 
  public:
-  // One row's cells as SetNull, SetNumber and SetText set them, the row found once: a reader
+  // One row's cells to set (the store's own setters go through it), the row found once: a reader
   // filling a row column after column does not find it again for each cell.
   class RowCells {
    public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,13 +259,10 @@ FlexGrid::CellStyle* FlexGrid::RowLooks(int row) {
 }
 
 void FlexGrid::SetColCellsBackColor(int col, int fromRow, long colour) {
-  if (fromRow >= rows_) return;
-  CheckCell(fromRow, col);
-  const uint32_t kept = CellStyle::Kept(colour);
-  for (int row = fromRow; row < rows_; ++row) RowLooks(row)[static_cast<size_t>(col)].back = kept;
+  SetColsCellsBackColor(std::span<const int>(&col, 1), fromRow, colour);
 }
 
-void FlexGrid::SetColsCellsBackColor(const std::vector<int>& cols, int fromRow, long colour) {
+void FlexGrid::SetColsCellsBackColor(std::span<const int> cols, int fromRow, long colour) {
   if (fromRow >= rows_) return;
   for (int col : cols) CheckCell(fromRow, col);
   const uint32_t kept = CellStyle::Kept(colour);

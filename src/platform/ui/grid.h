@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,7 +122,7 @@ class FlexGrid : public Control {
   // The same colour of their own for a column's cells from `fromRow` to the last row.
   void SetColCellsBackColor(int col, int fromRow, long colour);
   // The same for several columns, each row's looks reached once (every column checked first).
-  void SetColsCellsBackColor(const std::vector<int>& cols, int fromRow, long colour);
+  void SetColsCellsBackColor(std::span<const int> cols, int fromRow, long colour);
   long CurrentCellBackColor() const { return ShownBackColor(row_, col_); }
   long ShownBackColor(int row, int col) const;
   long CellForeColor() const;

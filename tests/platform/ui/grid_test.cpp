@@ -122,13 +122,14 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   EXPECT_EQ(g.CellBackColorAt(3, 1), 0);  // a row added later has none
   EXPECT_EQ(ComErrorOf([&] { g.SetColCellsBackColor(4, 1, 0xD0D0D0); }), 381);
   // Several columns painted at once: as each painted in turn; a column out of range paints none.
-  g.SetColsCellsBackColor({2, 3}, 2, 0xC0C0C0);
+  const std::vector<int> painted{2, 3}, outOfRange{2, 4};
+  g.SetColsCellsBackColor(painted, 2, 0xC0C0C0);
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(g.CellBackColorAt(r, 1), r == 1 || r == 2 ? 0xD0D0D0 : 0) << r;
     EXPECT_EQ(g.CellBackColorAt(r, 2), r >= 2 ? 0xC0C0C0 : 0) << r;
     EXPECT_EQ(g.CellBackColorAt(r, 3), r >= 2 ? 0xC0C0C0 : 0) << r;
   }
-  EXPECT_EQ(ComErrorOf([&] { g.SetColsCellsBackColor({2, 4}, 1, 0xE0E0E0); }), 381);
+  EXPECT_EQ(ComErrorOf([&] { g.SetColsCellsBackColor(outOfRange, 1, 0xE0E0E0); }), 381);
   EXPECT_EQ(g.CellBackColorAt(1, 2), 0);
 }
 
