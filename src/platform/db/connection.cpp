@@ -1269,6 +1269,104 @@ void Connection::DescribeColumns(CachedStatement& entry) {
 namespace {
 // Below this, a whole number's ten-thousandths (below 2^53) are exact in a double.
 constexpr sqlite3_int64 kWholeCurrencyExact = 400000000000LL;
+
+// The rows of a result that keeps no row hash (a read-only one: every listing). The same cells as
+// ReadIntoStore's general loop puts, without its questions about hashes for each cell: the common
+// values straight in, the rest through ReadColumnInto.
+int ReadUnhashedRows(sqlite3_stmt* stmt, const ValueKind* kinds, RowStore& store) {
+  const int ncol = sqlite3_column_count(stmt);
+  StoreCell cell(store, 0);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    // Every cell of the row is set below (or the read fails and the store goes with it).
+    cell.row = store.AddRowToFill();
+    RowStore::RowCells cells = store.CellsOf(cell.row);
+    for (int i = 0; i < ncol; ++i) {
+      const size_t col = static_cast<size_t>(i);
+      const ValueKind kind = kinds[col];
+      sqlite3_value* const value = sqlite3_column_value(stmt, i);
+      switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+          cells.SetNull(col);
+          continue;
+        case SQLITE_INTEGER: {
+          const sqlite3_int64 n = sqlite3_value_int64(value);
+          switch (kind) {
+            case ValueKind::Long:
+            case ValueKind::ByValue:
+              if (n >= -2147483648LL && n <= 2147483647LL) {
+                cells.SetNumber(col, com::VarType::Long, static_cast<double>(n));
+                continue;
+              }
+              break;
+            case ValueKind::Integer:
+              if (n >= -32768 && n <= 32767) {
+                cells.SetNumber(col, com::VarType::Integer, static_cast<double>(n));
+                continue;
+              }
+              break;
+            case ValueKind::Boolean:
+              // As ReadColumnInto reads a bit: true (-1) for any number but 0.
+              cells.SetNumber(col, com::VarType::Boolean, n != 0 ? -1 : 0);
+              continue;
+            case ValueKind::Currency: {
+              // A whole amount of this size is its own Currency (see ReadIntoStore).
+              if (n > -kWholeCurrencyExact && n < kWholeCurrencyExact) {
+                cells.SetNumber(col, com::VarType::Currency, static_cast<double>(n));
+                continue;
+              }
+              const double d = sqlite3_value_double(value);
+              if (com::FitsCurrency(d)) {
+                cells.SetNumber(col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+                continue;
+              }
+              break;
+            }
+            default:
+              break;
+          }
+          break;
+        }
+        case SQLITE_FLOAT:
+          if (kind == ValueKind::Double || kind == ValueKind::ByValue) {
+            cells.SetNumber(col, com::VarType::Double, sqlite3_value_double(value));
+            continue;
+          }
+          if (kind == ValueKind::Currency) {
+            const double d = sqlite3_value_double(value);
+            if (com::FitsCurrency(d)) {
+              cells.SetNumber(col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+              continue;
+            }
+          }
+          break;
+        case SQLITE_TEXT:
+          if (kind == ValueKind::String || kind == ValueKind::ByValue) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cells.SetText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value))));
+            continue;
+          }
+          if (kind == ValueKind::Date) {
+            // A date's text as its serial (see ReadIntoStore); one that is no date goes the
+            // general way.
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+            double serial = 0;
+            if (ParseDateText(text, &serial) && com::detail::SerialInRange(serial)) {
+              cells.SetNumber(col, com::VarType::Date, serial);
+              continue;
+            }
+          }
+          break;
+        default:
+          break;
+      }
+      cell.col = col;
+      ReadColumnInto(stmt, i, kind, cell);
+    }
+  }
+  return rc;
+}
 }  // namespace
 
 int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
@@ -1276,6 +1374,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
   // Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
   // does not hold exactly what is stored: the others' is made from the cells.
   sqlite3_stmt* stmt = entry.stmt;
+  if (!hashes) return ReadUnhashedRows(stmt, entry.kinds.data(), store);
   const int ncol = sqlite3_column_count(stmt);
   StoreCell cell(store, 0);
   std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
