@@ -158,14 +158,20 @@ bool frmvocre::FillList() {
       "cZwVoucherType", "BusDepName", "iMOSubSN", "cSBVCode", "iSBVSubSN", "iJDFlag",   "cRdCode", "cRdName", "bdel"};
   std::optional<db::Field> fields[kSlots];
   const db::RecordsetPtr read = rs->AdoRecordset();
-  auto field = [&](Slot s) -> const db::Field& {
-    if (!fields[s]) fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
+  // The lookup by name apart, so that the found field's use stays small enough to be inlined.
+  auto find = [&](Slot s) -> const db::Field& {
+    fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
     return *fields[s];
   };
-  // A text value where it lies in the result; another value's text made into `made`.
+  auto field = [&](Slot s) -> const db::Field& { return fields[s] ? *fields[s] : find(s); };
+  // A text value where it lies in the result, a Null as the empty text CellText gives it; another
+  // value's text made into `made`.
   auto text = [&](Slot s, std::string& made) -> std::string_view {
     std::string_view view;
-    if (field(s).TextView(view)) return view;
+    double number = 0;
+    const com::VarType type = field(s).TypeTextAndNumber(view, number);
+    if (type == com::VarType::String) return view;
+    if (type == com::VarType::Null || type == com::VarType::Empty) return {};
     made = CellText(field(s).Value());
     return made;
   };
@@ -175,9 +181,9 @@ bool frmvocre::FillList() {
     const db::Field& f = field(s);
     std::string_view view;
     double number = 0;
-    if (f.TextView(view)) SGD1.SetTextMatrix(row, col, view);
-    else if (const com::VarType type = f.TypeAndNumber(number); type == com::VarType::Null || type == com::VarType::Empty)
-      SGD1.SetTextMatrix(row, col, std::string_view());
+    const com::VarType type = f.TypeTextAndNumber(view, number);
+    if (type == com::VarType::String) SGD1.SetTextMatrix(row, col, view);
+    else if (type == com::VarType::Null || type == com::VarType::Empty) SGD1.SetTextMatrix(row, col, std::string_view());
     else SGD1.SetTextMatrix(row, col, CellText(f.Value()));
   };
   // The kinds are few: each stored kind's shown name is looked up once for the whole list.

@@ -740,6 +740,15 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
 // read as bits), text against text without regard to case and trailing blanks.
 void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // Two numbers (a row's check of its columns against constants, for each row), each type asked
+  // once: compared as doubles, as below.
+  if (argc == 2) {
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+      const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+      return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+    }
+  }
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   if (!na && !nb) {
