@@ -76,5 +76,47 @@ TEST(Runtime, LenCountsEveryTextsCharactersAsTheSystemCountsThem) {
   sqlite3_close(db);
 }
 
+// tsql_cmp: two numbers of either storage class compare as doubles (two integers beyond 2^53 that
+// only a double's rounding makes equal included), a Null gives Null, a number beside a text
+// compares as numbers and two texts by the collation.
+TEST(Runtime, CmpComparesNumbersAsDoublesAndTextsByTheCollation) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  RegisterRuntime(db);
+  struct Case {
+    const char* operands;
+    const char* result;  // as text, NULL for a Null
+  } cases[] = {
+      {"1, 2", "-1"},
+      {"2.5, 2", "1"},
+      {"3, 3.0", "0"},
+      {"-0.0, 0", "0"},
+      {"9007199254740993, 9007199254740992", "0"},
+      {"99999999999.9999, 99999999999.9999", "0"},
+      {"abs(-100000000000), 99999999999.9999", "1"},
+      {"NULL, 1", nullptr},
+      {"1, NULL", nullptr},
+      {"1, ' 1 '", "0"},
+      {"'true', 0", "1"},
+      {"'a  ', 'A'", "0"},
+      {"'b', 'A'", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operands);
+    const std::string sql = std::string("SELECT tsql_cmp(") + c.operands + ")";
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    if (!c.result) {
+      EXPECT_EQ(sqlite3_column_type(stmt, 0), SQLITE_NULL);
+    } else {
+      EXPECT_EQ(sqlite3_column_type(stmt, 0), SQLITE_INTEGER);
+      EXPECT_EQ(std::to_string(sqlite3_column_int64(stmt, 0)), c.result);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace db::tsql::testing
