@@ -1270,117 +1270,17 @@ namespace {
 // Below this, a whole number's ten-thousandths (below 2^53) are exact in a double.
 constexpr sqlite3_int64 kWholeCurrencyExact = 400000000000LL;
 
-// The rows of a result that keeps no row hash (a read-only one: every listing). The same cells as
-// ReadIntoStore's general loop puts, without its questions about hashes for each cell: the common
-// values straight in, the rest through ReadColumnInto.
-int ReadUnhashedRows(sqlite3_stmt* stmt, const ValueKind* kinds, RowStore& store) {
+// Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
+// does not hold exactly what is stored: the others' is made from the cells. Without hashes (a
+// read-only result: every listing) the loop is made without any of their questions.
+template <bool kHashes>
+int ReadRowsIntoStore(sqlite3_stmt* stmt, const ValueKind* kinds, RowStore& store, RowHashes* hashes,
+                      const std::vector<int>& hashed) {
   const int ncol = sqlite3_column_count(stmt);
   StoreCell cell(store, 0);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    // Every cell of the row is set below (or the read fails and the store goes with it).
-    cell.row = store.AddRowToFill();
-    RowStore::RowCells cells = store.CellsOf(cell.row);
-    for (int i = 0; i < ncol; ++i) {
-      const size_t col = static_cast<size_t>(i);
-      const ValueKind kind = kinds[col];
-      sqlite3_value* const value = sqlite3_column_value(stmt, i);
-      switch (sqlite3_value_type(value)) {
-        case SQLITE_NULL:
-          cells.SetNull(col);
-          continue;
-        case SQLITE_INTEGER: {
-          const sqlite3_int64 n = sqlite3_value_int64(value);
-          switch (kind) {
-            case ValueKind::Long:
-            case ValueKind::ByValue:
-              if (n >= -2147483648LL && n <= 2147483647LL) {
-                cells.SetNumber(col, com::VarType::Long, static_cast<double>(n));
-                continue;
-              }
-              break;
-            case ValueKind::Integer:
-              if (n >= -32768 && n <= 32767) {
-                cells.SetNumber(col, com::VarType::Integer, static_cast<double>(n));
-                continue;
-              }
-              break;
-            case ValueKind::Boolean:
-              // As ReadColumnInto reads a bit: true (-1) for any number but 0.
-              cells.SetNumber(col, com::VarType::Boolean, n != 0 ? -1 : 0);
-              continue;
-            case ValueKind::Currency: {
-              // A whole amount of this size is its own Currency (see ReadIntoStore).
-              if (n > -kWholeCurrencyExact && n < kWholeCurrencyExact) {
-                cells.SetNumber(col, com::VarType::Currency, static_cast<double>(n));
-                continue;
-              }
-              const double d = sqlite3_value_double(value);
-              if (com::FitsCurrency(d)) {
-                cells.SetNumber(col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
-                continue;
-              }
-              break;
-            }
-            default:
-              break;
-          }
-          break;
-        }
-        case SQLITE_FLOAT:
-          if (kind == ValueKind::Double || kind == ValueKind::ByValue) {
-            cells.SetNumber(col, com::VarType::Double, sqlite3_value_double(value));
-            continue;
-          }
-          if (kind == ValueKind::Currency) {
-            const double d = sqlite3_value_double(value);
-            if (com::FitsCurrency(d)) {
-              cells.SetNumber(col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
-              continue;
-            }
-          }
-          break;
-        case SQLITE_TEXT:
-          if (kind == ValueKind::String || kind == ValueKind::ByValue) {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            cells.SetText(col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value))));
-            continue;
-          }
-          if (kind == ValueKind::Date) {
-            // A date's text as its serial (see ReadIntoStore); one that is no date goes the
-            // general way.
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
-            double serial = 0;
-            if (ParseDateText(text, &serial) && com::detail::SerialInRange(serial)) {
-              cells.SetNumber(col, com::VarType::Date, serial);
-              continue;
-            }
-          }
-          break;
-        default:
-          break;
-      }
-      cell.col = col;
-      ReadColumnInto(stmt, i, kind, cell);
-    }
-  }
-  return rc;
-}
-}  // namespace
-
-int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
-                              const std::vector<int>& hashed) {
-  // Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
-  // does not hold exactly what is stored: the others' is made from the cells.
-  sqlite3_stmt* stmt = entry.stmt;
-  if (!hashes) return ReadUnhashedRows(stmt, entry.kinds.data(), store);
-  const int ncol = sqlite3_column_count(stmt);
-  StoreCell cell(store, 0);
-  std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
-  for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
-  // Kept apart from `entry`: a cell's type byte written could be any of its bytes to the compiler.
-  const ValueKind* const kinds = entry.kinds.data();
+  std::vector<char> isHashed(kHashes ? static_cast<size_t>(ncol) : 0, 0);
+  if constexpr (kHashes)
+    for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     // Every cell of the row is set below (or the read fails and the store goes with it).
@@ -1400,7 +1300,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       const int type = sqlite3_value_type(value);
       // A money or smallint column's number needs no Variant made on the way where the row keeps
       // no hash of it (a listing's rows): the value ReadColumnInto would put, put straight in.
-      const bool unhashed = !hashes || !isHashed[cell.col] || !exact;
+      const bool unhashed = !kHashes || !isHashed[cell.col] || !exact;
       if (kind == ValueKind::Currency && unhashed && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
         if (type == SQLITE_INTEGER) {
           // A whole amount (as a numeric column keeps one) of this size is its own Currency: its
@@ -1423,6 +1323,11 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
           cells.SetNull(cell.col);
           continue;
         case SQLITE_INTEGER:
+          if (kind == ValueKind::Boolean && unhashed) {
+            // As ReadColumnInto reads a bit: true (-1) for any number but 0.
+            cells.SetNumber(cell.col, com::VarType::Boolean, sqlite3_value_int64(value) != 0 ? -1 : 0);
+            continue;
+          }
           if (kind == ValueKind::Integer && unhashed) {
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -32768 && n <= 32767) {
@@ -1460,7 +1365,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
             double serial = 0;
             if (!ParseDateText(text, &serial) || !com::detail::SerialInRange(serial)) break;
             cells.SetNumber(cell.col, com::VarType::Date, serial);
-            if (hashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
+            if (kHashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
               exact = false;
               h = RowHash(stmt, hashed);
             }
@@ -1470,20 +1375,31 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
         default:
           break;
       }
-      if (!hashes || !isHashed[cell.col] || !exact) {
-        ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+      if (unhashed) {
+        ReadColumnInto(stmt, i, kinds[cell.col], cell);
         continue;
       }
       // The row is hashed as soon as it needs a hash, before a blob is read: read as a text, a
       // blob reports itself as one.
       if (type == SQLITE_BLOB) h = RowHash(stmt, hashed);
-      ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+      ReadColumnInto(stmt, i, kinds[cell.col], cell);
       exact = store.HoldsStored(cell.row, cell.col, value, type);
       if (!exact && type != SQLITE_BLOB) h = RowHash(stmt, hashed);
     }
-    if (!exact) hashes->Set(cell.row, h);
+    if constexpr (kHashes)
+      if (!exact) hashes->Set(cell.row, h);
   }
   return rc;
+}
+
+}  // namespace
+
+int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
+                              const std::vector<int>& hashed) {
+  // Kept apart from `entry`: a cell's type byte written could be any of its bytes to the compiler.
+  const ValueKind* const kinds = entry.kinds.data();
+  return hashes ? ReadRowsIntoStore<true>(entry.stmt, kinds, store, hashes, hashed)
+                : ReadRowsIntoStore<false>(entry.stmt, kinds, store, hashes, hashed);
 }
 
 int Connection::ReadFirstValues(CachedStatement& entry, StatementResult& result) {
