@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "formservice/frmwait.h"
@@ -14,6 +15,8 @@
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/variant.h"
+#include "platform/com/vb.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 #include "platform/ui/render.h"
@@ -286,6 +289,60 @@ TEST_F(Generation, ATextIsUnfitByItsCharactersBeyondItsColumnsLength) {
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes[0], "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.unlisted", unfit));
+}
+
+// Each cell shows what the line's stored value makes of it read as a value: a Null as an empty
+// cell beside a 0, amounts with every place they keep (negative, of one place, at the bound of
+// what a money column keeps), a whole number, texts with their trailing blanks and of several
+// bytes a character, a deletion mark 0 or set.
+TEST_F(Generation, EachCellShowsItsLinesStoredValueReadAsAValue) {
+  struct Case {
+    const char* name;
+    std::string set;
+  } cases[] = {
+      {"no flag", "iJDFlag = NULL"},
+      {"zero flag", "iJDFlag = 0, iamo = -0.5"},
+      {"flag set", "iJDFlag = 1, iamo = 12.3"},
+      {"large amount", "iamo = 99999999999.9999, iJDFlag = -2"},
+      {"small amount", "iamo = 0.0001"},
+      {"negative whole", "iamo = -70"},
+      {"blanks and characters", "ccomments = N'人工 费用  ', cborsjtid = '1404  ', cZwVoucherType = N'转 '"},
+      {"empty texts", "ccomments = '', cledsjtid = ''"},
+      {"marked deleted", "bdel = 1"},
+      {"receipt kind", "cRdCode = '1', iPeriod = 2"},
+  };
+  std::vector<long> ids;
+  for (const auto& c : cases) ids.push_back(Line(10, c.set));
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const int row = RowOf(*f, ids[i]);
+    ASSERT_GT(row, 0);
+    auto rs = ca::G().gSuiteDb->Query(
+        "select iPeriod, iamo, ID, ccomments, cborsjtid, cledsjtid, cZwVoucherType, iJDFlag, bdel from pl_CO_CA_SPDf "
+        "where ID = " + std::to_string(ids[i]));
+    ASSERT_FALSE(rs->Eof());
+    auto value = [&](const char* name) { return rs->Fields(name).Value(); };
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kPeriod), frmvocre::CellText(value("iPeriod")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kAmount), ca::AmountCellText(value("iamo")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kId), frmvocre::CellText(value("ID")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kSummary), frmvocre::CellText(value("ccomments")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kDebit), frmvocre::CellText(value("cborsjtid")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kCredit), frmvocre::CellText(value("cledsjtid")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kVoucherType), frmvocre::CellText(value("cZwVoucherType")));
+    EXPECT_EQ(f->SGD1.TextMatrix(row, col::kJDFlag), frmvocre::CellText(value("iJDFlag")));
+    const com::Variant del = value("bdel");
+    const bool deleted = !del.IsNull() && com::CBool(del);
+    EXPECT_EQ(f->SGD1.CellBackColorAt(row, col::kAmount) == ca::kDeletedLineColor, deleted);
+  }
+  // The texts as written, so that the comparison above is no comparison of two empty cells.
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[0]), col::kJDFlag), "");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[1]), col::kJDFlag), "0");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[1]), col::kAmount), "-0.50");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[3]), col::kAmount), "99999999999.9999");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[6]), col::kSummary), "人工 费用  ");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[9]), col::kPeriod), "2");
 }
 
 TEST_F(Generation, ADeletedLineIsColouredAndFreed) {

@@ -1269,19 +1269,18 @@ void Connection::DescribeColumns(CachedStatement& entry) {
 namespace {
 // Below this, a whole number's ten-thousandths (below 2^53) are exact in a double.
 constexpr sqlite3_int64 kWholeCurrencyExact = 400000000000LL;
-}  // namespace
 
-int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
-                              const std::vector<int>& hashed) {
-  // Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
-  // does not hold exactly what is stored: the others' is made from the cells.
-  sqlite3_stmt* stmt = entry.stmt;
+// Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
+// does not hold exactly what is stored: the others' is made from the cells. Without hashes (a
+// read-only result: every listing) the loop is made without any of their questions.
+template <bool kHashes>
+int ReadRowsIntoStore(sqlite3_stmt* stmt, const ValueKind* kinds, RowStore& store, RowHashes* hashes,
+                      const std::vector<int>& hashed) {
   const int ncol = sqlite3_column_count(stmt);
   StoreCell cell(store, 0);
-  std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
-  for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
-  // Kept apart from `entry`: a cell's type byte written could be any of its bytes to the compiler.
-  const ValueKind* const kinds = entry.kinds.data();
+  std::vector<char> isHashed(kHashes ? static_cast<size_t>(ncol) : 0, 0);
+  if constexpr (kHashes)
+    for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     // Every cell of the row is set below (or the read fails and the store goes with it).
@@ -1301,7 +1300,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       const int type = sqlite3_value_type(value);
       // A money or smallint column's number needs no Variant made on the way where the row keeps
       // no hash of it (a listing's rows): the value ReadColumnInto would put, put straight in.
-      const bool unhashed = !hashes || !isHashed[cell.col] || !exact;
+      const bool unhashed = !kHashes || !isHashed[cell.col] || !exact;
       if (kind == ValueKind::Currency && unhashed && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
         if (type == SQLITE_INTEGER) {
           // A whole amount (as a numeric column keeps one) of this size is its own Currency: its
@@ -1324,6 +1323,11 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
           cells.SetNull(cell.col);
           continue;
         case SQLITE_INTEGER:
+          if (kind == ValueKind::Boolean && unhashed) {
+            // As ReadColumnInto reads a bit: true (-1) for any number but 0.
+            cells.SetNumber(cell.col, com::VarType::Boolean, sqlite3_value_int64(value) != 0 ? -1 : 0);
+            continue;
+          }
           if (kind == ValueKind::Integer && unhashed) {
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -32768 && n <= 32767) {
@@ -1361,7 +1365,7 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
             double serial = 0;
             if (!ParseDateText(text, &serial) || !com::detail::SerialInRange(serial)) break;
             cells.SetNumber(cell.col, com::VarType::Date, serial);
-            if (hashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
+            if (kHashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
               exact = false;
               h = RowHash(stmt, hashed);
             }
@@ -1371,20 +1375,31 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
         default:
           break;
       }
-      if (!hashes || !isHashed[cell.col] || !exact) {
-        ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+      if (unhashed) {
+        ReadColumnInto(stmt, i, kinds[cell.col], cell);
         continue;
       }
       // The row is hashed as soon as it needs a hash, before a blob is read: read as a text, a
       // blob reports itself as one.
       if (type == SQLITE_BLOB) h = RowHash(stmt, hashed);
-      ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+      ReadColumnInto(stmt, i, kinds[cell.col], cell);
       exact = store.HoldsStored(cell.row, cell.col, value, type);
       if (!exact && type != SQLITE_BLOB) h = RowHash(stmt, hashed);
     }
-    if (!exact) hashes->Set(cell.row, h);
+    if constexpr (kHashes)
+      if (!exact) hashes->Set(cell.row, h);
   }
   return rc;
+}
+
+}  // namespace
+
+int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
+                              const std::vector<int>& hashed) {
+  // Kept apart from `entry`: a cell's type byte written could be any of its bytes to the compiler.
+  const ValueKind* const kinds = entry.kinds.data();
+  return hashes ? ReadRowsIntoStore<true>(entry.stmt, kinds, store, hashes, hashed)
+                : ReadRowsIntoStore<false>(entry.stmt, kinds, store, hashes, hashed);
 }
 
 int Connection::ReadFirstValues(CachedStatement& entry, StatementResult& result) {

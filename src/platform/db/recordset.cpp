@@ -1868,6 +1868,20 @@ com::VarType Field::TypeAndNumber(double& number) const {
   return store.TypeAt(row, col);
 }
 
+com::VarType Field::TypeTextAndNumber(std::string_view& text, double& number) const {
+  if (const com::Variant* pending = Pending()) {
+    if (pending->IsString()) text = pending->StrRef();
+    number = pending->IsNull() || pending->IsString() ? 0 : pending->NumRaw();
+    return pending->Type();
+  }
+  const RowStore& store = *rs_->data_->values;
+  const size_t row = rs_->CurrentIndex(), col = index_ + rs_->data_->offset;
+  const com::VarType type = store.TypeAt(row, col);
+  if (type == com::VarType::String) text = store.TextAt(row, col);
+  number = store.NumberAt(row, col);
+  return type;
+}
+
 com::Variant Field::OriginalValue() const {
   rs_->RequireOpen();
   return rs_->data_->Value(rs_->CurrentIndex(), index_);

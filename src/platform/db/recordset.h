@@ -39,6 +39,9 @@ class Field {
   // The type of the current row's value, without a Variant made of it; `number` the number it
   // holds as Value() would (0 for a text or Null).
   com::VarType TypeAndNumber(double& number) const;
+  // Both in one look: the type, with `text` as TextView sees a text and `number` as TypeAndNumber
+  // gives it (a listing reading each cell, a text or not).
+  com::VarType TypeTextAndNumber(std::string_view& text, double& number) const;
   // Assigns into the edit buffer (starts editing when not yet). The value is converted to the
   // field's type. Read-only recordset or computed field: 3251.
   void SetValue(const com::Variant& value);

@@ -15,6 +15,7 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"
+#include "platform/com/variant.h"
 #include "platform/com/vb.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
@@ -157,29 +158,46 @@ bool frmvocre::FillList() {
       "cZwVoucherType", "BusDepName", "iMOSubSN", "cSBVCode", "iSBVSubSN", "iJDFlag",   "cRdCode", "cRdName", "bdel"};
   std::optional<db::Field> fields[kSlots];
   const db::RecordsetPtr read = rs->AdoRecordset();
-  auto field = [&](Slot s) -> const db::Field& {
-    if (!fields[s]) fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
+  // The lookup by name apart, so that the found field's use stays small enough to be inlined.
+  auto find = [&](Slot s) -> const db::Field& {
+    fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
     return *fields[s];
   };
-  auto text = [&](Slot s) {
+  auto field = [&](Slot s) -> const db::Field& { return fields[s] ? *fields[s] : find(s); };
+  // A text value where it lies in the result, a Null as the empty text CellText gives it; another
+  // value's text made into `made`.
+  auto text = [&](Slot s, std::string& made) -> std::string_view {
     std::string_view view;
-    if (field(s).TextView(view)) return std::string(view);
-    return CellText(field(s).Value());
+    double number = 0;
+    const com::VarType type = field(s).TypeTextAndNumber(view, number);
+    if (type == com::VarType::String) return view;
+    if (type == com::VarType::Null || type == com::VarType::Empty) return {};
+    made = CellText(field(s).Value());
+    return made;
   };
-  // A text value goes from the result into its cell in one copy.
+  // A text value goes from the result into its cell in one copy; a Null (most of a line's columns)
+  // is the empty cell CellText gives it, without a Variant.
   auto put = [&](int row, int col, Slot s) {
+    const db::Field& f = field(s);
     std::string_view view;
-    if (field(s).TextView(view)) SGD1.SetTextMatrix(row, col, view);
-    else SGD1.SetTextMatrix(row, col, CellText(field(s).Value()));
+    double number = 0;
+    const com::VarType type = f.TypeTextAndNumber(view, number);
+    if (type == com::VarType::String) SGD1.SetTextMatrix(row, col, view);
+    else if (type == com::VarType::Null || type == com::VarType::Empty) SGD1.SetTextMatrix(row, col, std::string_view());
+    else SGD1.SetTextMatrix(row, col, CellText(f.Value()));
   };
   // The kinds are few: each stored kind's shown name is looked up once for the whole list.
   std::vector<std::pair<std::string, std::string>> kindNames;
-  auto kindName = [&](const std::string& stored) -> const std::string& {
+  auto kindName = [&](std::string_view stored) -> const std::string& {
     for (const auto& [kind, shown] : kindNames)
       if (kind == stored) return shown;
-    kindNames.emplace_back(stored, ShownName(kKindNames, stored));
+    std::string key(stored);
+    std::string shown = ShownName(kKindNames, key);
+    kindNames.emplace_back(std::move(key), std::move(shown));
     return kindNames.back().second;
   };
+  char amountBuf[com::kScaledTextMax];
+  std::string made;
   for (;;) {
     bool atEnd = false;
     if (!RunStep([&] { atEnd = rs->Eof(); })) return giveUp();
@@ -197,9 +215,17 @@ bool frmvocre::FillList() {
           try {
             // A Null shows as an empty cell: one incomplete line must not end the list.
             put(row, kPeriod, sPeriod);
-            SGD1.SetTextMatrix(row, kType, kindName(text(sType)));
+            SGD1.SetTextMatrix(row, kType, kindName(text(sType, made)));
             put(row, kCostCentre, sDepName);
-            SGD1.SetTextMatrix(row, kAmount, AmountCellText(field(sAmount).Value()));
+            // An amount as the money column holds it: its units' text without a Variant on the way
+            // (what AmountCellText writes for a Currency); any other value goes its way.
+            double amount = 0;
+            com::Scaled units = 0;
+            if (field(sAmount).TypeAndNumber(amount) == com::VarType::Currency && com::FitsCurrency(amount) &&
+                com::ToScaled(com::Variant::CurrencyNumber(amount), com::kAmountDecimals, units))
+              SGD1.SetTextMatrix(row, kAmount, AmountCellTextIn(amountBuf, units));
+            else
+              SGD1.SetTextMatrix(row, kAmount, AmountCellText(field(sAmount).Value()));
             const com::Variant lineId = field(sId).Value();
             SGD1.SetTextMatrix(row, kId, CellText(lineId));
             put(row, kSummary, sComments);
@@ -211,12 +237,18 @@ bool frmvocre::FillList() {
             put(row, kSalesOrder, sSalesOrder);
             put(row, kSalesOrderLine, sSalesOrderLine);
             put(row, kJDFlag, sJDFlag);
-            const std::string rdCode = text(sRdCode);
+            const std::string_view rdCode = text(sRdCode, made);
             const bool hasRd = !rdCode.empty() && rdCode.find_first_not_of(' ') != std::string::npos;
             if (hasRd) put(row, kRdName, sRdName);
             else SGD1.SetTextMatrix(row, kRdName, "");
-            const com::Variant del = field(sDel).Value();
-            deleted = !del.IsNull() && com::CBool(del);
+            // A bit column's value is a Boolean: its number says it without a Variant.
+            double mark = 0;
+            if (field(sDel).TypeAndNumber(mark) == com::VarType::Boolean) {
+              deleted = mark != 0;
+            } else {
+              const com::Variant del = field(sDel).Value();
+              deleted = !del.IsNull() && com::CBool(del);
+            }
             id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
           } catch (const com::Error& e) {
             // One line that cannot be shown (a deletion mark that is no truth value) leaves the

@@ -1032,6 +1032,9 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
   // More places than money keeps (rounded as a Currency rounds), beyond a Currency, a smallint's edges.
   conn_->Execute("insert into src values (22, 1.23456), (23, 0.00015), (24, -0.00005), (25, 1e300),"
                  " (26, -922337203685477.5), (27, 32767), (28, -32768), (29, 32768)");
+  // A bit's usual values, a Long's edges, texts with trailing blanks and of several bytes a character.
+  conn_->Execute("insert into src values (30, 0), (31, 1), (32, -1), (33, 2147483647), (34, -2147483648),"
+                 " (35, -2147483649), (36, 'A01  '), (37, N'结转 人工 '), (38, 0.5), (39, -0.0)");
   Ddl(*conn_, "CREATE TABLE typed (k int, vAny, vInt int, vSmall smallint, vBit bit, vReal float, vMoney money,"
               " vDate datetime, vText nvarchar(20))");
   Ddl(*conn_, "INSERT INTO typed SELECT k, v, v, v, v, v, v, v, v FROM src");
@@ -1041,7 +1044,7 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
   ASSERT_EQ(sqlite3_exec(h, "UPDATE typed SET vMoney = (SELECT v FROM src WHERE src.k = typed.k) WHERE k >= 22", nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
-  for (int k = 1; k <= 29; ++k) {
+  for (int k = 1; k <= 39; ++k) {
     SCOPED_TRACE(k);
     const std::string sql = select + std::to_string(k);
     sqlite3_stmt* stmt = nullptr;
@@ -1060,7 +1063,11 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
 
     Connection::QueryResult q;
     EXPECT_EQ(ErrorOf([&] { q = conn_->Query(sql, {}, true, true, true, 1); }), expectedError);
-    if (expectedError) continue;
+    // A listing's read (no hashes) fails alike.
+    if (expectedError) {
+      EXPECT_EQ(ErrorOf([&] { conn_->Query(sql, {}, false, true, true, 0); }), expectedError);
+      continue;
+    }
     ASSERT_TRUE(q.values);
     ASSERT_EQ(q.values->Size(), 1u);
     for (int i = 0; i < ncol; ++i) {

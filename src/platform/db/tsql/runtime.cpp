@@ -40,7 +40,29 @@ std::vector<size_t> CharStarts(const std::string& s) {
   starts.pop_back();
   return starts;
 }
-size_t CharCount(std::string_view s) { return static_cast<size_t>(com::utf8::Count(s)); }
+// Characters as com::utf8::Count counts them (a malformed byte is one). A length check runs on
+// every text of every row, most of them ASCII or Chinese: the well-formed two- and three-byte
+// forms are told here, the others (the lead bytes with a narrower second byte, four bytes,
+// malformed) by the general decoder.
+size_t CharCount(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t size = s.size();
+  size_t n = 0;
+  for (size_t i = 0; i < size; ++n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 2 <= size && (p[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+    } else if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 3 <= size && (p[i + 1] & 0xC0) == 0x80 &&
+               (p[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+    } else {
+      i += com::utf8::CharLength(s, i);
+    }
+  }
+  return n;
+}
 std::string RTrimBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -718,6 +740,15 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
 // read as bits), text against text without regard to case and trailing blanks.
 void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // Two numbers (a row's check of its columns against constants, for each row), each type asked
+  // once: compared as doubles, as below.
+  if (argc == 2) {
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
+      const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+      return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+    }
+  }
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   if (!na && !nb) {
