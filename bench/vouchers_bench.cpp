@@ -5,12 +5,18 @@
 // the ledger (its rows in one transaction each, the lines marked built), the list shown again.
 // Against the same by hand on the SQLite C API: the module's statements of a traced run replayed,
 // and each voucher saved by a prepared insert of its rows, on a connection with the module's
-// settings. Each run on a fresh company, made outside the timing. The counter peak_mb: the
-// process's peak resident memory during the run. Beside it, the give-back of a run the window did
-// not save: Cancel's, and that of a run whose portal ended at the window, by the next one who
-// meets it, against the same statements by hand, each timed alone.
+// settings. Each run on a fresh company, made outside the timing and written to the disk before
+// it, its folder in use as the portal has it. The counter peak_mb: the process's peak resident
+// memory during the run; user_s, sys_s, reads and writes: what the run cost the system. Beside
+// it, the give-back of a run the window did not save: Cancel's, and that of a run whose portal
+// ended at the window, by the next one who meets it, against the same statements by hand, each
+// timed alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,12 +111,60 @@ double PeakMemoryMb() {
   return 0;
 }
 
+// What the timed parts of a run cost the system: the thread's user and system time (s), and the
+// process's read and write calls (/proc/self/io), a page the engine did not hold being a read.
+// Rounds of one code move by more than a side's whole system time, so a ratio is read with these.
+struct SystemCost {
+  double user = 0, sys = 0, reads = 0, writes = 0;
+  void Start() {
+    getrusage(RUSAGE_THREAD, &at_);
+    Calls(readsAt_, writesAt_);
+  }
+  void Stop() {
+    double r = 0, w = 0;
+    Calls(r, w);
+    reads += r - readsAt_;
+    writes += w - writesAt_;
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    user += Seconds(now.ru_utime) - Seconds(at_.ru_utime);
+    sys += Seconds(now.ru_stime) - Seconds(at_.ru_stime);
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["user_s"] = user;
+    state.counters["sys_s"] = sys;
+    state.counters["reads"] = reads;
+    state.counters["writes"] = writes;
+  }
+
+ private:
+  static double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+  static void Calls(double& reads, double& writes) {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);) {
+      if (line.rfind("syscr:", 0) == 0) reads = std::stod(line.substr(6));
+      if (line.rfind("syscw:", 0) == 0) writes = std::stod(line.substr(6));
+    }
+  }
+  rusage at_{};
+  double readsAt_ = 0, writesAt_ = 0;
+};
+
 const int kLines = bench::Sized(10000, 200);
 // Lines share their line number (cnum) twenty at a time, each number within one kind, with two
 // debit accounts: merged, a number gives two debit rows and one credit row.
 const int kNumbers = bench::Sized(500, 10);
 
 int Rows(bool merge) { return merge ? 3 * kNumbers : 2 * kLines; }
+
+// The company's folder in use as the portal has it before its login: every database checked and
+// its connection kept for the module's first connection to the file, which lends it to the suite's
+// stores between its own statements, as in the portal. Taken after the fill, whose own connection
+// would otherwise take them; it ends with the company.
+std::unique_ptr<server::FolderUse>& FolderInUse() {
+  static std::unique_ptr<server::FolderUse> use;
+  return use;
+}
 
 // The demo company with 10,000 complete pending lines of January (production labour by department)
 // and the generation form listing them, one voucher per kind, rows merged or not.
@@ -126,6 +180,7 @@ struct Company : bench::DemoForm<ca::frmvocre> {
               "case (i / " + std::to_string(kNumbers) + ") % 2 when 0 then '140402' else '140401' end, '500102', "
               "'05', '转', '05', i, 0, 0, '' from n join k on k.k = i % 5",
           {});
+    FolderInUse() = std::make_unique<server::FolderUse>(c.Folder());
   }) {
     form->Load();
     form->gAutoCard = true;
@@ -153,22 +208,36 @@ struct Company : bench::DemoForm<ca::frmvocre> {
                              std::to_string(kLines) + " lines built";
     return got == want ? "" : got + " (wanted " + want + ")";
   }
+  ~Company() { FolderInUse().reset(); }
   std::string table;  // the interface table's own name in the account database
 };
+
+// The company's files written to the disk: a run's first sync of the database would otherwise write
+// back (and allocate) what the copy and the fill left in the system's cache, and charge it to
+// whichever side meets it.
+void WriteToDisk(const Company& c) {
+  const int fd = ::open(c.demo.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::syncfs(fd) != 0) ::sync();
+  if (fd >= 0) ::close(fd);
+}
 
 void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
   const bool merge = state.range(0) != 0;
   std::unique_ptr<Company> c;
   double peak = 0;
+  SystemCost cost;
   for (auto _ : state) {
     state.PauseTiming();
     c.reset();
     c = std::make_unique<Company>(merge);
     Company::PickEveryVoucher();
+    WriteToDisk(*c);
     ResetPeakMemory();
     state.ResumeTiming();
+    cost.Start();
     ca::VocreProbe::SelectAll(*c->form);
     ca::VocreProbe::Vouch(*c->form);
+    cost.Stop();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryMb());
     const auto boxes = ui::Interactions().MessageBoxes();
@@ -181,6 +250,7 @@ void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
   const std::string fault = c->Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
   state.counters["peak_mb"] = peak;
+  cost.Report(state);
 }
 
 // A run of every line up to the ledger's window, its window answered Cancel, on a fresh company;
@@ -383,6 +453,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   const std::vector<Traced>& statements = traced[merge];
   std::unique_ptr<Company> c;
   double peak = 0;
+  SystemCost cost;
   for (auto _ : state) {
     state.PauseTiming();
     c.reset();
@@ -390,8 +461,10 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
     // Opened and closed outside the timing, as the module's own connection is.
     sqlite3* db = bench::OpenLikeTheLayer((c->demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
     RegisterDepartmentRule(db);
+    WriteToDisk(*c);
     ResetPeakMemory();
     state.ResumeTiming();
+    cost.Start();
     // The run's own statements in one transaction, up to the first voucher saved; then each voucher
     // saved before the statement that marks its lines built, and the rest as they came.
     size_t at = 0;
@@ -403,6 +476,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
       if (!statements[at].savedVoucher.empty()) SaveByHand(db, c->table, statements[at].savedVoucher);
       bench::RunStatements(db, {statements[at].sql});
     }
+    cost.Stop();
     state.PauseTiming();
     peak = std::max(peak, PeakMemoryMb());
     bench::Close(db);
@@ -410,6 +484,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   }
   state.counters["statements"] = static_cast<double>(statements.size());
   state.counters["peak_mb"] = peak;
+  cost.Report(state);
   const std::string fault = c->Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }

@@ -8,12 +8,16 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
+#include "platform/db/collation.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/suite/gl.h"
@@ -1191,10 +1195,27 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
       scope.push_back(com::Variant(number));
     }
     const std::string where = " where coutsysname = ?" + (own.empty() ? std::string() : " and coutno_id in (" + own + ")");
-    auto numbers = ctx_->Account().Query("select coutno_id from " + table + where + " group by coutno_id order by min(rowid)",
-                                         scope);
+    // Each voucher once, in the order of its first row and as its first row writes it: what
+    // "group by coutno_id order by min(rowid)" gives (a bare column takes the row of the min), read
+    // in the table's order without sorting every row, the numbers told apart by their collation.
+    std::vector<com::Variant> numbers;
+    {
+      std::set<std::string> seen;
+      bool nullSeen = false;
+      ctx_->Account().Each("select coutno_id from " + table + where + " order by rowid", scope,
+                           [&](const std::vector<db::ColumnInfo>&, const std::vector<com::Variant>& r) {
+                             bool first = false;
+                             if (r[0].IsNull()) {
+                               first = !std::exchange(nullSeen, true);
+                             } else {
+                               const std::string text = com::TextOf(r[0]);
+                               first = seen.insert(db::CollateKey(text.data(), static_cast<int>(text.size()))).second;
+                             }
+                             if (first) numbers.push_back(r[0]);
+                           });
+    }
     std::map<std::string, std::string> shown;  // a number as compared -> as stored
-    for (auto& r : numbers.rows) shown.emplace(UpperTrim(com::TextOf(r[0])), Trim(com::TextOf(r[0])));
+    for (auto& n : numbers) shown.emplace(UpperTrim(com::TextOf(n)), Trim(com::TextOf(n)));
     ui::Scripted answer;
     if (!Ask("voucher", func, answer, what, [&] {
           return Listing(ctx_.get(),
@@ -1208,7 +1229,7 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
     if (answer.value.IsArray()) {
       for (auto& v : answer.value.Items()) chosen.push_back(Trim(com::TextOf(v)));
     } else if (!IsCancel(answer.value) && Trim(com::TextOf(answer.value)) == "*") {
-      for (auto& r : numbers.rows) chosen.push_back(Trim(com::TextOf(r[0])));
+      for (auto& n : numbers) chosen.push_back(Trim(com::TextOf(n)));
     } else if (!IsCancel(answer.value)) {
       // Several numbers, as a person picks them in the window, are separated by commas.
       for (const std::string& number : SplitCommas(com::TextOf(answer.value)))

@@ -1144,6 +1144,45 @@ TEST_F(VoucherWindowTest, AReversalMirrorsItsOriginalsEntriesWithoutDepartment) 
   EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V7'"), 2);
 }
 
+// The window takes each voucher once, in the order of its first row and written as that row
+// writes it, whatever case of letters and trailing blanks its later rows have; another system's
+// rows are not its; rows without a number make one entry, which saves nothing.
+TEST_F(VoucherWindowTest, EachVoucherIsTakenOnceInTheOrderOfItsFirstRowAsThatRowWritesIt) {
+  auto& acc = s_.context->Account();
+  acc.Execute("delete from " + table_);
+  for (auto* row : {"('CA', 'b2 ', '140401', 5, 0)", "('CA', 'A1', '140401', 7, 0)", "('CA', null, '140401', 1, 0)",
+                    "('XX', 'Z9', '140401', 2, 0)", "('CA', 'B2', '1403', 0, 5)", "('CA', 'a1  ', '1403', 0, 7)",
+                    "('CA', 'c3', '140401', 1, 0)", "('CA', null, '1403', 0, 1)", "('CA', 'C3', '1403', 0, 1)"})
+    acc.Execute("insert into " + table_ + " (coutsysname, coutno_id, cCode, md, mc) values " + std::string(row));
+  for (auto& r : acc.Query("select rowid from " + table_).rows) {
+    const std::string id = com::TextOf(r[0]);
+    acc.Execute("update " + table_ + " set ioutperiod = 3, csign = '转', coutid = 'L" + id + "', cdigest = 'd" + id +
+                "' where rowid = " + id);
+  }
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  suite::QueueVoucherSave("CA0602", com::Variant("*"));
+  w.ShowVouchers("CA", "CA0602", 0);
+  std::string saved;
+  for (const auto& v : w.SavedVouchers()) saved += v.number + (v.accepted ? " " : "(refused) ");
+  EXPECT_EQ(saved, "b2 A1 c3 ");
+  const auto& records = ui::Interactions().Records();
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[records.size() - 2].kind, "voucher");
+  EXPECT_EQ(records[records.size() - 2].answer.ToString(), "b2,A1,c3");
+  const struct {
+    const char* number;
+    long rows;
+  } ledger[] = {{"b2", 2}, {"A1", 2}, {"c3", 2}};
+  for (const auto& l : ledger)
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = '" + std::string(l.number) + "' collate binary"),
+              l.rows)
+        << l.number;
+  EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'Z9' or coutno_id is null"), 3);
+  EXPECT_EQ(Count("select count(*) from " + table_), 3);
+}
+
 TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {
   auto w = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
   w->SetGlService(gl_);
