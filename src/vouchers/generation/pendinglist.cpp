@@ -177,15 +177,8 @@ bool frmvocre::FillList() {
   };
   // A text value goes from the result into its cell in one copy; a Null (most of a line's columns)
   // is the empty cell CellText gives it, without a Variant.
-  auto put = [&](int row, int col, Slot s) {
-    const db::Field& f = field(s);
-    std::string_view view;
-    double number = 0;
-    const com::VarType type = f.TypeTextAndNumber(view, number);
-    if (type == com::VarType::String) SGD1.SetTextMatrix(row, col, view);
-    else if (type == com::VarType::Null || type == com::VarType::Empty) SGD1.SetTextMatrix(row, col, std::string_view());
-    else SGD1.SetTextMatrix(row, col, CellText(f.Value()));
-  };
+  std::string made;
+  auto put = [&](int row, int col, Slot s) { SGD1.SetTextMatrix(row, col, text(s, made)); };
   // The kinds are few: each stored kind's shown name is looked up once for the whole list.
   std::vector<std::pair<std::string, std::string>> kindNames;
   auto kindName = [&](std::string_view stored) -> const std::string& {
@@ -197,7 +190,6 @@ bool frmvocre::FillList() {
     return kindNames.back().second;
   };
   char amountBuf[com::kScaledTextMax];
-  std::string made;
   for (;;) {
     bool atEnd = false;
     if (!RunStep([&] { atEnd = rs->Eof(); })) return giveUp();

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -426,13 +427,17 @@ class VoucherWindowTest : public WindowsTest {
   }
   // Three vouchers waiting in the interface: V1 balances, V2 does not, V3 names no type.
   void Stage() {
-    auto& temp = s_.context->Account();
-    for (auto* row : {"('CA', 3, 'V1', '转', '140401', 100, 0)", "('CA', 3, 'V1', '转', '1403', 0, 100)",
-                      "('CA', 3, 'V2', '转', '140402', 50, 0)", "('CA', 3, 'V2', '转', '1403', 0, 40)",
-                      "('CA', 3, 'V3', '', '140403', 7, 0)", "('CA', 3, 'V3', '', '1403', 0, 7)"})
-      temp.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc) values " + row);
+    Insert(table_, "coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc",
+           {"('CA', 3, 'V1', '转', '140401', 100, 0)", "('CA', 3, 'V1', '转', '1403', 0, 100)",
+            "('CA', 3, 'V2', '转', '140402', 50, 0)", "('CA', 3, 'V2', '转', '1403', 0, 40)",
+            "('CA', 3, 'V3', '', '140403', 7, 0)", "('CA', 3, 'V3', '', '1403', 0, 7)"});
   }
   long Count(const std::string& sql) { return s_.context->Account().Scalar(sql).ToLong(); }
+  // Rows into a table of the account database, one insert each, in the order given.
+  void Insert(const std::string& table, const std::string& columns, std::initializer_list<const char*> rows) {
+    for (const char* row : rows)
+      s_.context->Account().Execute("insert into " + table + " (" + columns + ") values " + std::string(row));
+  }
   // The voucher window of a login in `language` on this ledger (the login's stand-ins wired anew).
   std::shared_ptr<suite::VoucherWindow> WindowIn(const std::string& language) {
     auto options = Options();
@@ -984,13 +989,14 @@ TEST_F(VoucherWindowTest, AVoucherOfManyRowsIsSavedByOneInsertPreparedOnce) {
 TEST_F(VoucherWindowTest, ARefusedSavePutsTheInterfaceRowsBackAsTheyWereRead) {
   auto& acc = s_.context->Account();
   acc.Execute("delete from " + table_);
-  for (auto* row : {"('CA', 3, 'R1', '转', 'B1', '结转''人工''费用', '140401', 12.34567, 0, null, 2.5, 1, '2026-03-31', null)",
-                    "('CA', 3, 'V9', '转', 'X1', 'other', '140401', 1, 0, '05', null, 0, null, 'b')",
-                    "('CA', 3, 'R1', '转', 'C1', '', '1403', 0, 12.34567, '', -7, null, '2026-03-31 10:20:30', x'00ff41')",
-                    "('CA', 3, 'R1', '转', 'B2', null, '140401', 3, 0, ' ', 1e300, 9223372036854775807, 46000, '')",
-                    "('CA', 3, 'R1', '转', 'C2', '结转', '1403', 0, 3, null, 0.1, 1, null, 'book')"})
-    acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, "
-                "cdept_id, nfrat, bvouchedit, doutdate, cbook) values " + std::string(row));
+  Insert(table_,
+         "coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, cdept_id, nfrat, bvouchedit, "
+         "doutdate, cbook",
+         {"('CA', 3, 'R1', '转', 'B1', '结转''人工''费用', '140401', 12.34567, 0, null, 2.5, 1, '2026-03-31', null)",
+          "('CA', 3, 'V9', '转', 'X1', 'other', '140401', 1, 0, '05', null, 0, null, 'b')",
+          "('CA', 3, 'R1', '转', 'C1', '', '1403', 0, 12.34567, '', -7, null, '2026-03-31 10:20:30', x'00ff41')",
+          "('CA', 3, 'R1', '转', 'B2', null, '140401', 3, 0, ' ', 1e300, 9223372036854775807, 46000, '')",
+          "('CA', 3, 'R1', '转', 'C2', '结转', '1403', 0, 3, null, 0.1, 1, null, 'book')"});
   // Every column of the voucher's rows, each value quoted with its storage class, in order.
   std::string each;
   for (const auto& r : acc.Query("select name from pragma_table_info(?)", {com::Variant(table_)}).rows)
@@ -1083,12 +1089,11 @@ TEST_F(VoucherWindowTest, AnEntryWithoutTheDepartmentItsAccountAsksForIsRefused)
     SCOPED_TRACE(c.language);
     acc.Execute("delete from " + table_);
     // V4's labour entry has no department; V5's has one; the wages payable (2211) need none.
-    for (auto* row : {"('CA', 3, 'V4', '转', 'B17', '结转本期发生人工费用(3期)', '500102', 80, 0, null)",
-                      "('CA', 3, 'V4', '转', 'L17', '结转本期发生人工费用(3期)', '2211', 0, 80, null)",
-                      "('CA', 3, 'V5', '转', 'B18', '结转本期发生人工费用(3期)', '500102', 30, 0, '05')",
-                      "('CA', 3, 'V5', '转', 'L18', '结转本期发生人工费用(3期)', '2211', 0, 30, null)"})
-      acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, "
-                  "cdept_id) values " + std::string(row));
+    Insert(table_, "coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, cdept_id",
+           {"('CA', 3, 'V4', '转', 'B17', '结转本期发生人工费用(3期)', '500102', 80, 0, null)",
+            "('CA', 3, 'V4', '转', 'L17', '结转本期发生人工费用(3期)', '2211', 0, 80, null)",
+            "('CA', 3, 'V5', '转', 'B18', '结转本期发生人工费用(3期)', '500102', 30, 0, '05')",
+            "('CA', 3, 'V5', '转', 'L18', '结转本期发生人工费用(3期)', '2211', 0, 30, null)"});
     auto w = WindowIn(c.language);
     std::vector<std::string> raised;
     w->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
@@ -1116,18 +1121,16 @@ TEST_F(VoucherWindowTest, AnEntryWithoutTheDepartmentItsAccountAsksForIsRefused)
 TEST_F(VoucherWindowTest, AReversalMirrorsItsOriginalsEntriesWithoutDepartment) {
   auto& acc = s_.context->Account();
   acc.Execute("delete from " + table_);
-  for (auto* row : {"('CA', 1, 'V6', '标准成本结转', '500102', 80, 0, null, 1)",
-                    "('CA', 1, 'V6', '标准成本结转', '2211', 0, 80, null, 2)",
-                    "('CA', 1, 'V7', '标准成本结转', '500102', 30, 0, '05', 1)",
-                    "('CA', 1, 'V7', '标准成本结转', '2211', 0, 30, null, 2)"})
-    acc.Execute("insert into GL_accvouch (coutsysname, iperiod, coutno_id, coutsign, ccode, md, mc, cdept_id, inid) "
-                "values " + std::string(row));
-  for (auto* row : {"('CA', 3, 'V6', '转', 'B1', '冲销凭证', '500102', -80, 0, null)",
-                    "('CA', 3, 'V6', '转', 'L1', '冲销凭证', '2211', 0, -80, null)",
-                    "('CA', 3, 'V7', '转', 'B2', '冲销凭证', '500102', -30, 0, null)",
-                    "('CA', 3, 'V7', '转', 'L2', '冲销凭证', '2211', 0, -30, null)"})
-    acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, coutsign, cCode, md, mc, "
-                "cdept_id) values " + std::string(row));
+  Insert("GL_accvouch", "coutsysname, iperiod, coutno_id, coutsign, ccode, md, mc, cdept_id, inid",
+         {"('CA', 1, 'V6', '标准成本结转', '500102', 80, 0, null, 1)",
+          "('CA', 1, 'V6', '标准成本结转', '2211', 0, 80, null, 2)",
+          "('CA', 1, 'V7', '标准成本结转', '500102', 30, 0, '05', 1)",
+          "('CA', 1, 'V7', '标准成本结转', '2211', 0, 30, null, 2)"});
+  Insert(table_, "coutsysname, ioutperiod, coutno_id, csign, coutid, coutsign, cCode, md, mc, cdept_id",
+         {"('CA', 3, 'V6', '转', 'B1', '冲销凭证', '500102', -80, 0, null)",
+          "('CA', 3, 'V6', '转', 'L1', '冲销凭证', '2211', 0, -80, null)",
+          "('CA', 3, 'V7', '转', 'B2', '冲销凭证', '500102', -30, 0, null)",
+          "('CA', 3, 'V7', '转', 'L2', '冲销凭证', '2211', 0, -30, null)"});
   auto w = WindowIn("zh-CN");
   std::vector<std::string> raised;
   w->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
@@ -1150,10 +1153,16 @@ TEST_F(VoucherWindowTest, AReversalMirrorsItsOriginalsEntriesWithoutDepartment) 
 TEST_F(VoucherWindowTest, EachVoucherIsTakenOnceInTheOrderOfItsFirstRowAsThatRowWritesIt) {
   auto& acc = s_.context->Account();
   acc.Execute("delete from " + table_);
-  for (auto* row : {"('CA', 'b2 ', '140401', 5, 0)", "('CA', 'A1', '140401', 7, 0)", "('CA', null, '140401', 1, 0)",
-                    "('XX', 'Z9', '140401', 2, 0)", "('CA', 'B2', '1403', 0, 5)", "('CA', 'a1  ', '1403', 0, 7)",
-                    "('CA', 'c3', '140401', 1, 0)", "('CA', null, '1403', 0, 1)", "('CA', 'C3', '1403', 0, 1)"})
-    acc.Execute("insert into " + table_ + " (coutsysname, coutno_id, cCode, md, mc) values " + std::string(row));
+  Insert(table_, "coutsysname, coutno_id, cCode, md, mc",
+         {"('CA', 'b2 ', '140401', 5, 0)",
+          "('CA', 'A1', '140401', 7, 0)",
+          "('CA', null, '140401', 1, 0)",
+          "('XX', 'Z9', '140401', 2, 0)",
+          "('CA', 'B2', '1403', 0, 5)",
+          "('CA', 'a1  ', '1403', 0, 7)",
+          "('CA', 'c3', '140401', 1, 0)",
+          "('CA', null, '1403', 0, 1)",
+          "('CA', 'C3', '1403', 0, 1)"});
   for (auto& r : acc.Query("select rowid from " + table_).rows) {
     const std::string id = com::TextOf(r[0]);
     acc.Execute("update " + table_ + " set ioutperiod = 3, csign = '转', coutid = 'L" + id + "', cdigest = 'd" + id +
