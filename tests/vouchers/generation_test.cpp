@@ -212,6 +212,54 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
   EXPECT_THROW(ca::G().gSuiteDb->Query("select * from " + f->WorkTable()), com::Error);
 }
 
+// The gathering gives the work table the rows, values and order the text as the suite first wrote
+// it gives (the two kinds of cost object in a derived table of their own, united with the others):
+// lines of every kind, sales orders and codes differing only in case or trailing blanks, ties on
+// every sort column but the line's order.
+TEST_F(Generation, TheGatheringsOneUnionGivesWhatTheNestedUnionGave) {
+  const std::string own = Scalar("select min(iRealCOID) from Caq_COReal");
+  const std::string outsourced = Scalar("select min(iRealCOID) from pl_CO_OMCOReal_Cur_v");
+  ASSERT_FALSE(own.empty());
+  ASSERT_FALSE(outsourced.empty());
+  const std::vector<std::string> lines = {
+      "", "iOrder = 1", "iOrder = 1, cDeptID = NULL", "cppid = " + own + ", cUsePPID = 0",
+      "cppid = " + own + ", cUsePPID = 0, iOrder = 2", "cppid = " + outsourced + ", cUsePPID = 1",
+      "cppid = " + outsourced + ", cUsePPID = 1, cRdCode = '101'", "cSBVCode = 'SO-7', iSBVSubSN = 2",
+      "cSBVCode = 'so-7', iSBVSubSN = 2", "cSBVCode = 'SO-7 ', iSBVSubSN = 2, iOrder = 3",
+      "cSBVCode = 'SO-8', iSBVSubSN = 1", "cppid = 0, cUsePPID = 0", "iPeriod = 1, cBusDepCode = '05'"};
+  for (const std::string& set : lines) Line(10, set);
+  const std::string flat = frmvocre::GatherStatement("#flat", 3, "");
+  // The suite's text: the first two kinds selected into the table from a derived table.
+  std::string nested = flat;
+  const std::string into = "  into #flat ";
+  ASSERT_NE(nested.find(into), std::string::npos);
+  nested.replace(nested.find(into), into.size(), " ");
+  const size_t second = nested.find("UNION", nested.find("UNION") + 5);
+  ASSERT_NE(second, std::string::npos);
+  nested = "SELECT *  into #nested  FROM ( \r\n" + nested.substr(0, second) + ") TableCache  \r\n" + nested.substr(second);
+  auto& db = *ca::G().gSuiteDb;
+  db.Execute(flat);
+  db.Execute(nested);
+  auto table = [&](const std::string& name) {
+    std::vector<std::string> rows;
+    for (auto rs = db.Query("select * from " + name); !rs->Eof(); rs->MoveNext()) {
+      auto ado = rs->AdoRecordset();
+      std::string row;
+      for (long i = 0; i < ado->FieldCount(); ++i) {
+        const com::Variant v = ado->GetField(i).Value();
+        row += ado->GetField(i).Name() + "=" + std::to_string(static_cast<int>(v.Type())) + ":" +
+               (v.IsNull() ? "" : v.ToString()) + "|";
+      }
+      rows.push_back(row);
+    }
+    db.Execute("drop table " + name);
+    return rows;
+  };
+  const auto nestedRows = table("#nested"), flatRows = table("#flat");
+  EXPECT_GE(flatRows.size(), lines.size());
+  EXPECT_EQ(flatRows, nestedRows);
+}
+
 // Lines written before their columns refused such values (a kind of 101 characters in a column of
 // 30, an amount no number format shows, one of twelve digits beyond an amount's bound, a deletion
 // mark that is no truth value): the list names

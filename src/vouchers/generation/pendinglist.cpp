@@ -32,12 +32,15 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "FROM pl_CO_CA_SPDf  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join "
       "Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid left join department T on T.cDepCode = "
       "pl_CO_CA_SPDf.cBusDepCode ";
+  // The four kinds are one union: the two kinds of cost object are not a derived table of their
+  // own, which the engine would build and search for repeated rows once more for the outer union.
+  // The rows are the same (each column compares by one collation in every kind, and no kind gives
+  // a line twice), in the same order.
   const std::vector<std::string> lines = {
-      "SELECT *  into " + workTable + "  FROM ( ",
       " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName,  Rd_Style.cRdName, ",
       "     ISNULL(Caq_COReal.cdepname, '') AS cdepname, ",
       "     ISNULL(Caq_COReal.cMOCode, '') AS cMOCode, ",
-      "     ISNULL(Caq_COReal.iMOSubSN, '') AS iMOSubSN ",
+      "     ISNULL(Caq_COReal.iMOSubSN, '') AS iMOSubSN  into " + workTable + " ",
       "FROM Caq_COReal  join pl_CO_CA_SPDf ON  ",
       "     pl_CO_CA_SPDf.cppid = Caq_COReal.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = "
       "Rd_Style.crdcode  left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode ",
@@ -54,7 +57,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  ",
       "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
       amount + " AND   ",
-      "     cUsePPID= 1 ) TableCache  ",
+      "     cUsePPID= 1 ",
       "UNION  ",
       " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, ",
       "     Caq_CostCenter.cdepName AS cdepname,  ",
