@@ -87,6 +87,22 @@ class Store {
     Store& store_;
     bool done_ = false;
   };
+  // A private database of the store's own connection, on a fresh file of its own that SQLite
+  // deletes when it goes (ATTACH ''), named `name` in the statements of the store's transactions,
+  // from before the first of them (SQLite attaches only outside one) to the object's end. What a
+  // table there holds spills to its file beyond a small cache; being new, its pages are never
+  // journaled, and being dropped with the file, they are never read again to be emptied.
+  class Scratch {
+   public:
+    Scratch(Store& store, const std::string& name);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+   private:
+    Store& store_;
+    std::string name_;
+  };
   const std::filesystem::path& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }
 
