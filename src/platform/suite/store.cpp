@@ -446,7 +446,7 @@ sqlite3* Store::Own() {
 }
 
 sqlite3* Store::For() {
-  if (inTransaction_) return Own();
+  if (inTransaction_ || ownReads_) return Own();
   if (sqlite3* lent = db::BorrowHandle(file_)) return lent;
   return Own();
 }
@@ -642,6 +642,12 @@ void Store::Transaction::Commit() {
   store_.Execute("COMMIT");
   done_ = true;
   store_.inTransaction_ = false;
+}
+
+Store::OwnReads::~OwnReads() {
+  store_.ownReads_ = outer_;
+  // The pages read are given back as a transaction's are.
+  if (!outer_ && !store_.inTransaction_ && store_.db_) sqlite3_db_release_memory(store_.db_);
 }
 
 Store::Scratch::Scratch(Store& store, const std::string& name) : store_(store), name_(db::QuoteIdentifier(name)) {

@@ -103,12 +103,26 @@ class Store {
     Store& store_;
     std::string name_;
   };
+  // While one lives, the store's reads outside its transactions run on its own connection too:
+  // what a transaction that follows reads again is then in that connection's cache (nothing
+  // commits between them), where the lent connection's would be read once more.
+  class OwnReads {
+   public:
+    explicit OwnReads(Store& store) : store_(store), outer_(store.ownReads_) { store_.ownReads_ = true; }
+    ~OwnReads();
+    OwnReads(const OwnReads&) = delete;
+    OwnReads& operator=(const OwnReads&) = delete;
+
+   private:
+    Store& store_;
+    bool outer_;
+  };
   const std::filesystem::path& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }
 
  private:
-  // The connection the next statement runs on: the store's own inside its transaction, else the
-  // lent one when idle, else its own.
+  // The connection the next statement runs on: the store's own inside its transaction or while an
+  // OwnReads lives, else the lent one when idle, else its own.
   sqlite3* For();
   sqlite3* Own();
   using Owned = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
@@ -131,6 +145,7 @@ class Store {
   std::string file_;
   sqlite3* db_ = nullptr;  // the store's own connection, once opened
   bool inTransaction_ = false;
+  bool ownReads_ = false;  // see OwnReads
   sqlite3* last_ = nullptr;  // the connection the last write ran on
   size_t statementsPrepared_ = 0;
   // The write statements kept prepared on the store's own connection, by their text.

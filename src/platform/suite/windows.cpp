@@ -995,7 +995,10 @@ bool ColumnSets::ShowDialog() {
 bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why) {
   auto& acc = ctx_->Account();
   // The voucher's rows are read twice, one row at a time, and never held whole: once for what the
-  // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows.
+  // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows. Both
+  // reads run on the store's own connection, so that the second finds in its cache what the first
+  // read, up to the save's commit.
+  std::optional<Store::OwnReads> ownReads(std::in_place, acc);
   const std::string from = " from " + table + " where coutno_id = ? order by rowid";
   const Binds voucherBind{com::Variant(number)};
   // The interface's columns; one it lacks gives Null.
@@ -1127,6 +1130,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     acc.Execute("delete" + within, withinBind);
     tx.Commit();
   }
+  ownReads.reset();
   // The save event runs with nothing held, so that the handler can write through its own
   // connections; a refusal takes the voucher out of the ledger and puts its interface rows back,
   // as they were read. The handler's cursor reads the ledger's rows as it reaches them (one
