@@ -6,8 +6,8 @@
 // SQLite reads a file's whole schema on every connection. A statement outside the store's own
 // transactions runs on the connection the data layer lends for the file (db/handoff.h) while that
 // one is idle, and sees there what it would see on a connection of its own; the store opens one
-// of its own only for its transactions and while the lender is busy, so that neither its
-// transactions nor the lender's span the other's work.
+// of its own only for its transactions, the reads a transaction follows (OwnReads) and while the
+// lender is busy, so that neither its transactions nor the lender's span the other's work.
 #pragma once
 
 #include <cstddef>
