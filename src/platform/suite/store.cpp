@@ -436,12 +436,17 @@ sqlite3* Store::Own() {
   sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   db::RegisterCollation(h);
   db::tsql::RegisterRuntime(h);
+  // The store's transactions read and write a voucher's stretch of the interface, then its ledger
+  // rows and their indexes, more pages than SQLite's default 2 MB holds: each page evicted was read
+  // or written again. The pages are given back when a transaction ends (see Transaction), since
+  // another connection's next commit makes them stale anyway.
+  sqlite3_exec(h, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
   db_ = h;
   return db_;
 }
 
 sqlite3* Store::For() {
-  if (inTransaction_) return Own();
+  if (inTransaction_ || ownReads_) return Own();
   if (sqlite3* lent = db::BorrowHandle(file_)) return lent;
   return Own();
 }
@@ -630,12 +635,31 @@ Store::Transaction::Transaction(Store& store) : store_(store) {
 Store::Transaction::~Transaction() {
   if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
   store_.inTransaction_ = false;
+  sqlite3_db_release_memory(store_.db_);
 }
 
 void Store::Transaction::Commit() {
   store_.Execute("COMMIT");
   done_ = true;
   store_.inTransaction_ = false;
+}
+
+Store::OwnReads::~OwnReads() {
+  store_.ownReads_ = outer_;
+  // The pages read are given back as a transaction's are.
+  if (!outer_ && !store_.inTransaction_ && store_.db_) sqlite3_db_release_memory(store_.db_);
+}
+
+Store::Scratch::Scratch(Store& store, const std::string& name) : store_(store), name_(db::QuoteIdentifier(name)) {
+  const std::string sql = "ATTACH '' AS " + name_;
+  db::FailIfPlanned(sql);
+  sqlite3* db = store_.Own();
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, sql);
+}
+
+Store::Scratch::~Scratch() {
+  // Its statements are done and its transactions ended by now; the file goes with it.
+  sqlite3_exec(store_.db_, ("DETACH " + name_).c_str(), nullptr, nullptr, nullptr);
 }
 
 }  // namespace suite

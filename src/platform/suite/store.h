@@ -6,8 +6,8 @@
 // SQLite reads a file's whole schema on every connection. A statement outside the store's own
 // transactions runs on the connection the data layer lends for the file (db/handoff.h) while that
 // one is idle, and sees there what it would see on a connection of its own; the store opens one
-// of its own only for its transactions and while the lender is busy, so that neither its
-// transactions nor the lender's span the other's work.
+// of its own only for its transactions, the reads a transaction follows (OwnReads) and while the
+// lender is busy, so that neither its transactions nor the lender's span the other's work.
 #pragma once
 
 #include <cstddef>
@@ -87,12 +87,42 @@ class Store {
     Store& store_;
     bool done_ = false;
   };
+  // A private database of the store's own connection, on a fresh file of its own that SQLite
+  // deletes when it goes (ATTACH ''), named `name` in the statements of the store's transactions,
+  // from before the first of them (SQLite attaches only outside one) to the object's end. What a
+  // table there holds spills to its file beyond a small cache; being new, its pages are never
+  // journaled, and being dropped with the file, they are never read again to be emptied.
+  class Scratch {
+   public:
+    Scratch(Store& store, const std::string& name);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+   private:
+    Store& store_;
+    std::string name_;
+  };
+  // While one lives, the store's reads outside its transactions run on its own connection too:
+  // what a transaction that follows reads again is then in that connection's cache (nothing
+  // commits between them), where the lent connection's would be read once more.
+  class OwnReads {
+   public:
+    explicit OwnReads(Store& store) : store_(store), outer_(store.ownReads_) { store_.ownReads_ = true; }
+    ~OwnReads();
+    OwnReads(const OwnReads&) = delete;
+    OwnReads& operator=(const OwnReads&) = delete;
+
+   private:
+    Store& store_;
+    bool outer_;
+  };
   const std::filesystem::path& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }
 
  private:
-  // The connection the next statement runs on: the store's own inside its transaction, else the
-  // lent one when idle, else its own.
+  // The connection the next statement runs on: the store's own inside its transaction or while an
+  // OwnReads lives, else the lent one when idle, else its own.
   sqlite3* For();
   sqlite3* Own();
   using Owned = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
@@ -115,6 +145,7 @@ class Store {
   std::string file_;
   sqlite3* db_ = nullptr;  // the store's own connection, once opened
   bool inTransaction_ = false;
+  bool ownReads_ = false;  // see OwnReads
   sqlite3* last_ = nullptr;  // the connection the last write ran on
   size_t statementsPrepared_ = 0;
   // The write statements kept prepared on the store's own connection, by their text.

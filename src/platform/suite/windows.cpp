@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -994,7 +995,10 @@ bool ColumnSets::ShowDialog() {
 bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why) {
   auto& acc = ctx_->Account();
   // The voucher's rows are read twice, one row at a time, and never held whole: once for what the
-  // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows.
+  // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows. Both
+  // reads run on the store's own connection, so that the second finds in its cache what the first
+  // read, up to the save's commit.
+  std::optional<Store::OwnReads> ownReads(std::in_place, acc);
   const std::string from = " from " + table + " where coutno_id = ? order by rowid";
   const Binds voucherBind{com::Variant(number)};
   // The interface's columns; one it lacks gives Null.
@@ -1068,8 +1072,11 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   const com::Variant seq = signRow.rows[0][1];
   const std::string user = login_ ? login_->UserName() : "";
   // The interface rows as they were read, kept aside on the store's own connection until the save
-  // event has accepted the voucher, so that a refusal puts them back.
-  const std::string aside = "temp." + db::QuoteIdentifier("unposted_" + table);
+  // event has accepted the voucher, so that a refusal puts them back: in a database of this save's
+  // own, which goes with them (a large month's voucher keeps a hundred thousand rows there).
+  std::optional<Store::Scratch> keep;
+  if (OnSave) keep.emplace(acc, "aside");
+  const std::string aside = "aside." + db::QuoteIdentifier("unposted_" + table);
   int voucherNo = 0;
   long long firstId = 0, lastId = 0;
   {
@@ -1115,15 +1122,15 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     // table; the voucher's condition still picks the rows.
     const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
     const Binds withinBind{com::Variant(number), com::Variant(span.first), com::Variant(span.last)};
-    // Kept aside for a refusal of the save event; what an earlier accepted save left there goes.
+    // Kept aside for a refusal of the save event.
     if (OnSave) {
-      acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");
-      acc.Execute("delete from " + aside);
+      acc.Execute("create table " + aside + " as select * from " + table + " where 0");
       acc.Execute("insert into " + aside + " select *" + within + " order by rowid", withinBind);
     }
     acc.Execute("delete" + within, withinBind);
     tx.Commit();
   }
+  ownReads.reset();
   // The save event runs with nothing held, so that the handler can write through its own
   // connections; a refusal takes the voucher out of the ledger and puts its interface rows back,
   // as they were read. The handler's cursor reads the ledger's rows as it reaches them (one
@@ -1144,7 +1151,6 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     Store::Transaction tx(acc);
     acc.Execute("delete from GL_accvouch where i_id between ? and ?", {com::Variant(firstId), com::Variant(lastId)});
     acc.Execute("insert into " + table + " select * from " + aside + " order by rowid");
-    acc.Execute("delete from " + aside);
     tx.Commit();
     note += number + ": the save was refused; ";
     why = Say("Norv.suite.voucher.why.refused");

@@ -1062,6 +1062,41 @@ TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
   EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 0);
 }
 
+// With a save event, the rows kept aside for its refusal are kept in a database of the save's own:
+// a failure while keeping them leaves the voucher unposted with its rows in place and lets the next
+// save keep its own; a refusal puts them back, and an accepted save posts the voucher whole.
+TEST_F(VoucherWindowTest, AFailureWhileKeepingTheRowsAsideLeavesNothingHalfWritten) {
+  const struct {
+    const char* pattern;
+    int nth;
+  } steps[] = {{"^ATTACH ", 1}, {"^create table aside\\.", 1}, {"^insert into aside\\.", 1}};
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  bool accept = false;
+  int raised = 0;
+  w.OnSave = [&](iface::RowCursorPtr&, bool& ok) {
+    ++raised;
+    ok = accept;
+  };
+  for (const auto& step : steps) {
+    db::AddFault(db::Fault(step.pattern, step.nth, db::kErrProvider, "disk full"));
+    suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+    EXPECT_THROW(w.ShowVouchers("CA", "CA0602", 0), com::Error) << step.pattern;
+    EXPECT_EQ(db::PendingFaults(), 0) << step.pattern;
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1'"), 0) << step.pattern;
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 2) << step.pattern;
+  }
+  EXPECT_EQ(raised, 0);
+  for (const bool accepted : {false, false, true}) {
+    accept = accepted;
+    suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+    w.ShowVouchers("CA", "CA0602", 0);
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and ino_id = 1"), accepted ? 2 : 0);
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), accepted ? 0 : 2);
+  }
+  EXPECT_EQ(raised, 3);
+}
+
 // An entry on an account kept by department (500102) without a department is refused as a ledger
 // refuses it, in the login's language, naming the entry: the voucher stays out of the ledger with
 // its interface rows, its save event is not raised, and the same voucher with its department is
