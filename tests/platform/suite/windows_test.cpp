@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "fixture.h"
 #include "interfaces/services.h"
@@ -437,6 +438,18 @@ class VoucherWindowTest : public WindowsTest {
   void Insert(const std::string& table, const std::string& columns, std::initializer_list<const char*> rows) {
     for (const char* row : rows)
       s_.context->Account().Execute("insert into " + table + " (" + columns + ") values " + std::string(row));
+  }
+  // Fails each step in turn (the nth statement matching its pattern) in a save of V1 by `w`: each
+  // failure is raised and leaves V1 out of the ledger with its two interface rows.
+  void FailEachStepOfV1sSave(suite::VoucherWindow& w, std::initializer_list<std::pair<const char*, int>> steps) {
+    for (const auto& [pattern, nth] : steps) {
+      db::AddFault(db::Fault(pattern, nth, db::kErrProvider, "disk full"));
+      suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+      EXPECT_THROW(w.ShowVouchers("CA", "CA0602", 0), com::Error) << pattern;
+      EXPECT_EQ(db::PendingFaults(), 0) << pattern;
+      EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1'"), 0) << pattern;
+      EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 2) << pattern;
+    }
   }
   // The voucher window of a login in `language` on this ledger (the login's stand-ins wired anew).
   std::shared_ptr<suite::VoucherWindow> WindowIn(const std::string& language) {
@@ -1039,23 +1052,12 @@ TEST_F(VoucherWindowTest, ARefusedSavePutsTheInterfaceRowsBackAsTheyWereRead) {
 // A failure at any step of a save leaves the voucher unposted, its interface rows in place and its
 // number free; the next save posts it whole.
 TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
-  const struct {
-    const char* pattern;
-    int nth;
-  } steps[] = {{"^select ifnull\\(max\\(ino_id\\)", 1},
-               {"^insert into GL_accvouch", 2},
-               {"^delete from \\S+ where coutno_id", 1},
-               {"^COMMIT$", 1}};
   suite::VoucherWindow w(s_.context);
   w.SetGlService(gl_);
-  for (const auto& step : steps) {
-    db::AddFault(db::Fault(step.pattern, step.nth, db::kErrProvider, "disk full"));
-    suite::QueueVoucherSave("CA0602", com::Variant("V1"));
-    EXPECT_THROW(w.ShowVouchers("CA", "CA0602", 0), com::Error) << step.pattern;
-    EXPECT_EQ(db::PendingFaults(), 0) << step.pattern;
-    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1'"), 0) << step.pattern;
-    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 2) << step.pattern;
-  }
+  FailEachStepOfV1sSave(w, {{"^select ifnull\\(max\\(ino_id\\)", 1},
+                            {"^insert into GL_accvouch", 2},
+                            {"^delete from \\S+ where coutno_id", 1},
+                            {"^COMMIT$", 1}});
   suite::QueueVoucherSave("CA0602", com::Variant("V1"));
   w.ShowVouchers("CA", "CA0602", 0);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and ino_id = 1"), 2);
@@ -1066,10 +1068,6 @@ TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
 // a failure while keeping them leaves the voucher unposted with its rows in place and lets the next
 // save keep its own; a refusal puts them back, and an accepted save posts the voucher whole.
 TEST_F(VoucherWindowTest, AFailureWhileKeepingTheRowsAsideLeavesNothingHalfWritten) {
-  const struct {
-    const char* pattern;
-    int nth;
-  } steps[] = {{"^ATTACH ", 1}, {"^create table aside\\.", 1}, {"^insert into aside\\.", 1}};
   suite::VoucherWindow w(s_.context);
   w.SetGlService(gl_);
   bool accept = false;
@@ -1078,14 +1076,7 @@ TEST_F(VoucherWindowTest, AFailureWhileKeepingTheRowsAsideLeavesNothingHalfWritt
     ++raised;
     ok = accept;
   };
-  for (const auto& step : steps) {
-    db::AddFault(db::Fault(step.pattern, step.nth, db::kErrProvider, "disk full"));
-    suite::QueueVoucherSave("CA0602", com::Variant("V1"));
-    EXPECT_THROW(w.ShowVouchers("CA", "CA0602", 0), com::Error) << step.pattern;
-    EXPECT_EQ(db::PendingFaults(), 0) << step.pattern;
-    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1'"), 0) << step.pattern;
-    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 2) << step.pattern;
-  }
+  FailEachStepOfV1sSave(w, {{"^ATTACH ", 1}, {"^create table aside\\.", 1}, {"^insert into aside\\.", 1}});
   EXPECT_EQ(raised, 0);
   for (const bool accepted : {false, false, true}) {
     accept = accepted;
