@@ -1126,6 +1126,13 @@ class CalculationSessions : public PortalLocks {
     const com::ErrInfo e = com::Try([&] { probe->LockTable("pl_CO_CalResult"); });
     return e && e.Number == db::kErrTableInUse;
   }
+  // The portal stopped, and seen stopped, so that nothing it does overlaps what the test reads next.
+  // False when it ended instead.
+  static bool Stopped(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    return ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+  }
   // The calculation of terminal `t` (its check's box on screen) let go and held at the start of its
   // run: the test's own write transaction keeps the run from beginning until the gate shows it
   // running, and the portal is stopped there. The run goes on once it is continued.
@@ -1134,21 +1141,39 @@ class CalculationSessions : public PortalLocks {
     writer->BeginTrans(db::TransactionMode::Write);
     t.Type("OK\n");
     EXPECT_TRUE(WaitUntil([&] { return Running(); })) << spawn::ReadAll(dir_ / (tag + ".out"));
-    ::kill(t.pid, SIGSTOP);
+    EXPECT_TRUE(Stopped(t.pid));
     writer->RollbackTrans();
   }
-  // Terminal `t`'s calculation let go from its check's box, and seen past the locks of the month's
-  // pending lines, its transaction open.
-  void RunPastItsLineLocks(Terminal& t, const std::string& tag, const std::string& user) {
+  // Terminal `t`'s calculation let go from its check's box, and left stopped inside its
+  // transaction, past the locks of the month's pending lines. A run of the demo's month is short:
+  // seen from outside as it runs, it could open and commit between two looks. So it goes on a
+  // millisecond at a time and is stopped while the test looks. False when it ended in one of those
+  // (its next box is out) before it was seen there.
+  bool RunPastItsLineLocks(Terminal& t, const std::string& tag, const std::string& user) {
     t.Type(kCalculate);
-    ASSERT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    if (!WaitForOutput(tag, "answer (")) {
+      ADD_FAILURE() << spawn::ReadAll(dir_ / (tag + ".out"));
+      return false;
+    }
     const std::string pending = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
     RunStoppedAtItsStart(t, tag);
-    ::kill(t.pid, SIGCONT);
-    ASSERT_TRUE(WaitUntil([&] {
-      return Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = " + SqlText(user)) == pending &&
-             WriteHeld();
-    })) << spawn::ReadAll(dir_ / (tag + ".out"));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+      if (Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = " + SqlText(user)) == pending &&
+          WriteHeld())
+        return true;
+      if (WaitForOutput(tag, "answer (", 2, 0s)) return false;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the run was never seen inside its transaction\n" << spawn::ReadAll(dir_ / (tag + ".out"));
+        return false;
+      }
+      ::kill(t.pid, SIGCONT);
+      std::this_thread::sleep_for(1ms);
+      if (!Stopped(t.pid)) {
+        ADD_FAILURE() << "the portal ended\n" << spawn::ReadAll(dir_ / (tag + ".out"));
+        return false;
+      }
+    }
   }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
@@ -1172,8 +1197,9 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
   // The run's own lines (the sales line S-1 is the editor's).
   const std::string ownLines =
       "select ID, iamo from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and cSBVCode is null order by ID";
-  const auto lines = Rows(ownLines);
-  const auto results = Rows("select ID, fInvQuanDifE from pl_CO_CalResult where iPeriod = 1 order by ID");
+  auto lines = Rows(ownLines);
+  const std::string resultRows = "select ID, fInvQuanDifE from pl_CO_CalResult where iPeriod = 1 order by ID";
+  auto results = Rows(resultRows);
   auto readsKept = [&](const Ended& e) {
     EXPECT_NE(e.out.find("          生产订单材料耗用异常\n"), std::string::npos) << e.out;
     EXPECT_NE(e.out.find("          委外订单加工费异常\n"), std::string::npos) << e.out;
@@ -1193,14 +1219,26 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
   {
     SCOPED_TRACE("a re-check, then a run killed halfway");
     // The run under way: its gate lock taken, the month's lines locked, then its transaction open.
-    Terminal a = StartAtTerminal("killed", "cost");
-    RunPastItsLineLocks(a, "killed", "cost");
-    ::kill(a.pid, SIGKILL);
-    const Ended killed = Wait(a.pid, "killed");
-    EXPECT_EQ(killed.exit, 128 + SIGKILL);
-    EXPECT_EQ(BoxWith(killed.out, "计算成功！"), "") << killed.out;
-    EXPECT_EQ(Rows(kFindings), kept);
-    EXPECT_EQ(Rows("select ID, fInvQuanDifE from pl_CO_CalResult where iPeriod = 1 order by ID"), results);
+    // When the run ended within one of its slices before it was seen inside its transaction (its
+    // results stored), the kill fell after it, and the round is played again on what it stored.
+    bool killedInside = false;
+    for (int round = 1; round <= 5 && !killedInside; ++round) {
+      const std::string tag = "killed" + std::to_string(round);
+      Terminal a = StartAtTerminal(tag, "cost");
+      killedInside = RunPastItsLineLocks(a, tag, "cost") && Rows(resultRows) == results;
+      ::kill(a.pid, SIGKILL);
+      const Ended killed = Wait(a.pid, tag);
+      EXPECT_EQ(killed.exit, 128 + SIGKILL);
+      if (!killedInside) {
+        results = Rows(resultRows);
+        lines = Rows(ownLines);
+        continue;
+      }
+      EXPECT_EQ(BoxWith(killed.out, "计算成功！"), "") << killed.out;
+      EXPECT_EQ(Rows(kFindings), kept);
+      EXPECT_EQ(Rows(resultRows), results);
+    }
+    EXPECT_TRUE(killedInside) << "every run ended before it was killed";
     const Ended next = Run("next", "demo", kReport);
     EXPECT_EQ(next.exit, 0) << next.out;
     readsKept(next);
@@ -1323,8 +1361,7 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     editor.Type("menu CA0619\ntab SSTab1 6\n");
     ASSERT_TRUE(WaitForOutput("editor2", "caportal> ", 3)) << spawn::ReadAll(dir_ / "editor2.out");
     Terminal run = StartAtTerminal("calc3", "cost");
-    RunPastItsLineLocks(run, "calc3", "cost");
-    ::kill(run.pid, SIGSTOP);
+    ASSERT_TRUE(RunPastItsLineLocks(run, "calc3", "cost"));
     editor.Type("cell SGD7 1 7 66\n");
     std::this_thread::sleep_for(300ms);
     ::kill(run.pid, SIGCONT);
