@@ -1126,13 +1126,6 @@ class CalculationSessions : public PortalLocks {
     const com::ErrInfo e = com::Try([&] { probe->LockTable("pl_CO_CalResult"); });
     return e && e.Number == db::kErrTableInUse;
   }
-  // The portal stopped, and seen stopped, so that nothing it does overlaps what the test reads next.
-  // False when it ended instead.
-  static bool Stopped(pid_t pid) {
-    ::kill(pid, SIGSTOP);
-    int status = 0;
-    return ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
-  }
   // The calculation of terminal `t` (its check's box on screen) let go and held at the start of its
   // run: the test's own write transaction keeps the run from beginning until the gate shows it
   // running, and the portal is stopped there. The run goes on once it is continued.
@@ -1141,7 +1134,7 @@ class CalculationSessions : public PortalLocks {
     writer->BeginTrans(db::TransactionMode::Write);
     t.Type("OK\n");
     EXPECT_TRUE(WaitUntil([&] { return Running(); })) << spawn::ReadAll(dir_ / (tag + ".out"));
-    EXPECT_TRUE(Stopped(t.pid));
+    EXPECT_TRUE(spawn::Stop(t.pid));
     writer->RollbackTrans();
   }
   // Terminal `t`'s calculation let go from its check's box, and left stopped inside its
@@ -1169,7 +1162,7 @@ class CalculationSessions : public PortalLocks {
       }
       ::kill(t.pid, SIGCONT);
       std::this_thread::sleep_for(1ms);
-      if (!Stopped(t.pid)) {
+      if (!spawn::Stop(t.pid)) {
         ADD_FAILURE() << "the portal ended\n" << spawn::ReadAll(dir_ / (tag + ".out"));
         return false;
       }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +41,14 @@ inline pid_t Start(const char* program, const std::filesystem::path& dir, const 
     _exit(121);
   }
   return pid;
+}
+
+// Stops child `pid` and waits until it is stopped, so that nothing it does overlaps what the test
+// looks at next. False when it ended instead (its end is then taken).
+inline bool Stop(pid_t pid) {
+  if (::kill(pid, SIGSTOP) != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
 }
 
 // A file's whole text ("" when it cannot be read).

@@ -31,6 +31,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "support/spawn.h"
 #include "support/xlsxparts.h"
 
 namespace suite_test {
@@ -715,9 +716,7 @@ TEST_F(OutputTest, ASaveRemovesTheScratchFilesOfEndedSavesOnly) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       continue;
     }
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
-    int status = 0;
-    ::waitpid(child, &status, WUNTRACED);
+    ASSERT_TRUE(spawn::Stop(child));
     running = childScratch();
     if (running.empty()) ::kill(child, SIGCONT);
   }
