@@ -199,6 +199,29 @@ TEST_F(OtherSession, TheRestoreWaitsForARunningCalculation) {
             std::vector<std::string>{"demo|" + com::HostName()});
 }
 
+// A company whose state table was made before it kept who closed or restored: a close by a
+// program that records nobody is named as another session's; the first restore here adds the
+// columns where it writes and records its user.
+TEST_F(OtherSession, WithNobodyRecordedTheRefusalNamesAnotherSession) {
+  ExecSqlite("ALTER TABLE CA_cbsys DROP COLUMN cStepUser");
+  ExecSqlite("ALTER TABLE CA_cbsys DROP COLUMN cStepComputer");
+  auto f = RestoreConfirmed();
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 2");
+  Exec("update CA_cbsys set icalculate = 2, iEndMonth = 2");
+  f->Command3.Click();
+  EXPECT_EQ(f->Label4.Caption(), "另一会话 已对 2 月结账，月份状态已不是本窗口打开时的状态。本次恢复没有执行，没有写入任何数据。"
+                                 "请关闭本窗口，再重新打开恢复月初。");
+  f->Unload();
+  f = std::make_shared<ca::frmoff>();
+  f->Load();
+  f->Show();
+  ASSERT_EQ(f->mRestoreMonth, 2);
+  f->Command3.Click();
+  f->Command3.Click();
+  EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
+  EXPECT_EQ(Rows("select icalculate, iEndMonth, cStepUser from CA_cbsys"), std::vector<std::string>{"1|1|demo"});
+}
+
 // February's voucher V1 of two complete lines, unposted, in the ledger; the month's lines all
 // built, so that the voucher check passes.
 void FebruaryVoucher(OtherSession& t) {

@@ -552,7 +552,6 @@ TEST_F(VersionChangeTest, TheChangeMeetsNoCalculationAndTheBaseAsItIsNow) {
 // waits: the change is refused where it writes, naming what changed (and who closed the month),
 // nothing written; the window lists the versions again.
 TEST_F(VersionChangeTest, TheChangeStandsOnTheMonthAndInventoryAccountingItsCheckRead) {
-  AddFebruaryVersion();
   const std::string notChanged = "基础核算版本没有变更，没有写入任何数据：";
   const struct {
     const char* name;
@@ -576,6 +575,9 @@ TEST_F(VersionChangeTest, TheChangeStandsOnTheMonthAndInventoryAccountingItsChec
   const std::string question = "是否将 [202602001] 变更为基础核算版本?";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddFebruaryVersion();
     Open();
     Mark("202602001");
     const auto before = Written();
@@ -591,7 +593,6 @@ TEST_F(VersionChangeTest, TheChangeStandsOnTheMonthAndInventoryAccountingItsChec
     Exec(c.undo);
     EXPECT_EQ(Written(), before);
     EXPECT_EQ(Base(), "202601001");
-    form->Unload();
   }
 }
 
