@@ -127,8 +127,8 @@ void RecordMonthStep(db::SuiteDatabase& suiteDb) {
     conn.Run("ALTER TABLE CA_cbsys ADD COLUMN cStepUser nvarchar(20) COLLATE SQLSRV", {});
     conn.Run("ALTER TABLE CA_cbsys ADD COLUMN cStepComputer nvarchar(100) COLLATE SQLSRV", {});
   }
-  suiteDb.Execute("update CA_cbsys set cStepUser = " + SqlQuote(CurrentLogin().UserId()) +
-                  ", cStepComputer = " + SqlQuote(SessionComputer()));
+  suiteDb.Execute("update CA_cbsys set cStepUser = N" + SqlQuote(CurrentLogin().UserId()) +
+                  ", cStepComputer = N" + SqlQuote(SessionComputer()));
 }
 
 std::string LastMonthStepBy(db::SuiteDatabase& suiteDb) {

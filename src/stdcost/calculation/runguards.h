@@ -1,7 +1,7 @@
 // What keeps a month's calculation from meeting another user's work halfway: the gate's lock of a
 // running calculation, which the change of base version and the restore ask about; the base
-// version and the month state the check passed, confirmed where the run writes; and the locks of the month's pending voucher lines,
-// which the run replaces, taken as select all takes them.
+// version and the month state the check passed, confirmed where the run writes; and the locks of
+// the month's pending voucher lines, which the run replaces, taken as select all takes them.
 #pragma once
 
 #include <string>
