@@ -498,8 +498,8 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
 
 // A February close in one portal and January's restore in another, as two accountants at once: the
 // close's checks pass and it waits at a box of its reconciliation page; meanwhile the other portal
-// restores January. The close then refuses, naming the restore, and writes nothing: February is not
-// closed over an open January.
+// restores January. The close then refuses, naming the restore and its user, and writes nothing:
+// February is not closed over an open January.
 TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   const char* date = "2026-03-15";
   ASSERT_EQ(Wait(Start("made", "demo", "sql select 1\n", -1, true, date), "made", 60s).exit, 0);
@@ -531,7 +531,8 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   closer.EndInput();
   Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
-  EXPECT_NE(closed.out.find("另一会话已恢复 1 月（取消了该月的结账）"), std::string::npos) << closed.out;
+  EXPECT_NE(closed.out.find("计算机 " + com::HostName() + " 上的用户 cost 已恢复 1 月（取消了该月的结账）"), std::string::npos)
+      << closed.out;
   EXPECT_EQ(closed.out.find("2 月已结账"), std::string::npos) << closed.out;
   // Nothing written: January stays restored and February open.
   EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
@@ -1426,6 +1427,146 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_EQ(Scalar(closed), "1");
   }
+}
+
+// February's calculation beside January's restore, as two accountants at once. January is
+// calculated, vouched and closed; February's inputs are taken. The calculation reads which months
+// are closed where it writes, and the restore gives no month back while a calculation runs: a
+// restore between the check and the run refuses the run, naming who restored; a restore while the
+// run goes is refused, naming who calculates. Either way the order the reducers of type A made in
+// both months (cost object 5: 95 in January, 5 in February) keeps January's 95 in its history once
+// January is closed again.
+class MonthSessions : public CalculationSessions {
+ protected:
+  static constexpr const char* kFebruary = "2026-02-28";
+  // January's close: the check's question about the incomplete lines answered Yes.
+  static constexpr const char* kCloseJanuary =
+      "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\nclick Command3\n"
+      "click Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n";
+  // The restore of the last closed month, confirmed; and the same refused in a box.
+  static constexpr const char* kRestore =
+      "modal frmoff {\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0616\n";
+  static constexpr const char* kRestoreRefused =
+      "modal frmoff {\nclick Command3\nanswer OK\nclick Command3\nshow\nclick Command2\n}\nmenu CA0616\n";
+  // Cost object 5's quantities, and what each month's calculation recorded it finished.
+  static constexpr const char* kOrder = "select cPPid, iQua, ihisqua, icurqua, cast(bcompmark as int) from ca_pronb "
+                                        "where cPPid = '5'";
+  static constexpr const char* kFinished = "select iperiod, ifinqua from CA_AmoCt where cppid = '5' and cAmotype = '1' "
+                                           "and isnull(cAmoID, '') = '' order by iperiod";
+  static constexpr const char* kClosed = "select iperiod from gl_mend where bflag_ca = 1 order by iperiod";
+
+  ::testing::AssertionResult JanuaryClosedFebruaryReady() {
+    Prepare();
+    OpenedOnce();
+    const struct {
+      const char* tag;
+      const char* user;
+      std::string script;
+      const char* date;
+    } steps[] = {{"vouched", "cost", kGenerate, kDate},
+          {"closed", "demo", kCloseJanuary, kDate},
+          // Inventory accounting closes February (its act in the suite); February's outsourced
+          // cost objects, outsourced material, processing fee and work in process are taken.
+          {"february", "demo",
+           "sql update gl_mend set bflag_ia = 1 where iperiod = 2\n"
+           "filter CA[__]ca_query_OmCaObj A.iperiod=2 cotype=委外成本对象\nmenu CA0115\ntoolbar CTBCtrl1 refresh\n"
+           "close frmOmCaObj\n"
+           "filter CA[__]pl_query_mabsw A.iperiod=2\nmenu CA0390\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmOmBSW\n"
+           "filter CA[__]ca_query_ca0391 A.iperiod=2\nmenu CA0391\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmOmPrcData\n"
+           "filter CA[__]ca_query_ed0311 A.iperiod=2\nmenu CA0311\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmenmopnew\n",
+           kFebruary}};
+    for (const auto& step : steps) {
+      const Ended e = Wait(Start(step.tag, step.user, step.script, -1, false, step.date), step.tag, 60s);
+      if (e.exit != 0) return ::testing::AssertionFailure() << step.tag << "\n" << e.out;
+    }
+    if (Rows(kClosed) != std::vector<std::string>{"1"}) return ::testing::AssertionFailure() << "January is not closed";
+    if (Rows(kOrder) != std::vector<std::string>{"5|100|95|0|0"})
+      return ::testing::AssertionFailure() << "January's close carried " << Rows(kOrder).at(0);
+    return ::testing::AssertionSuccess();
+  }
+  // February's calculation at terminal `t` (user demo), waiting at its check's box.
+  Terminal CheckedFebruary(const std::string& tag) {
+    Terminal t = StartAtTerminal(tag, "demo", kFebruary);
+    t.Type(kCalculate);
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    EXPECT_NE(spawn::ReadAll(dir_ / (tag + ".out")).find("检查通过"), std::string::npos)
+        << spawn::ReadAll(dir_ / (tag + ".out"));
+    return t;
+  }
+  // January closed again by demo, and what cost object 5 then holds.
+  void ClosedAgain(const std::vector<std::string>& order) {
+    const Ended e = Run("again", "demo", kCloseJanuary);
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_EQ(Rows(kClosed), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(kOrder), order);
+  }
+};
+
+TEST_F(MonthSessions, ARestoreBetweenTheCheckAndTheRunRefusesTheRun) {
+  ASSERT_TRUE(JanuaryClosedFebruaryReady());
+  Terminal a = CheckedFebruary("a");
+  const Ended restored = Wait(Start("restore", "cost", kRestore, -1, false, kFebruary), "restore");
+  ASSERT_EQ(restored.exit, 0) << restored.out;
+  EXPECT_NE(restored.out.find("恢复月初完成。"), std::string::npos) << restored.out;
+  EXPECT_EQ(Rows(kClosed), std::vector<std::string>{});
+  // The check's box answered, the question of the version's month too: the run is refused.
+  a.Type("OK\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+  a.Type("Yes\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 3)) << spawn::ReadAll(dir_ / "a.out");
+  const Ended run = Finish(a, "a", "OK\n");
+  EXPECT_NE(BoxWith(run.out, "检查之后，计算机 " + com::HostName() + " 上的用户 cost 已恢复 1 月（取消了该月的结账）：本次计算没有"
+                             "进行，没有写入任何数据。请重新检查，按检查的结果处理后再计算。"),
+            "")
+      << run.out;
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 2"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("select count(*) from pl_co_caloption where iPeriod = 2"), std::vector<std::string>{"0"});
+  // January's 95 come back into its history; nothing of February is current.
+  ClosedAgain({"5|100|95|0|0"});
+  EXPECT_EQ(Rows(kFinished), std::vector<std::string>{"1|95"});
+}
+
+TEST_F(MonthSessions, ARestoreWhileTheRunGoesIsRefused) {
+  ASSERT_TRUE(JanuaryClosedFebruaryReady());
+  Terminal a = CheckedFebruary("a");
+  a.Type("OK\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+  // The run let go from the question and held at its start, its run's lock taken.
+  {
+    auto writer = Account();
+    writer->BeginTrans(db::TransactionMode::Write);
+    a.Type("Yes\n");
+    EXPECT_TRUE(WaitUntil([&] { return Running(); })) << spawn::ReadAll(dir_ / "a.out");
+    EXPECT_TRUE(spawn::Stop(a.pid));
+    writer->RollbackTrans();
+  }
+  const Ended refused = Wait(Start("restore", "cost", kRestoreRefused, -1, false, kFebruary), "restore");
+  EXPECT_EQ(refused.exit, 0) << refused.out;
+  EXPECT_NE(BoxWith(refused.out, "成本计算正在进行：功能 CA0411 正被用户 demo（演示）在 " + com::HostName() +
+                                     " 上使用。计算要读取各月的结账状态，计算结束之前不能恢复月初。本次恢复没有执行，没有写入"
+                                     "任何数据。请在计算结束后再恢复。"),
+            "")
+      << refused.out;
+  EXPECT_EQ(Rows(kClosed), std::vector<std::string>{"1"});
+  ::kill(a.pid, SIGCONT);
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 3)) << spawn::ReadAll(dir_ / "a.out");
+  const Ended run = Finish(a, "a", "OK\n");
+  EXPECT_NE(BoxWith(run.out, "计算成功！"), "") << run.out;
+  // February calculated on a closed January: its reducers' last five are current.
+  EXPECT_EQ(Rows(kOrder), std::vector<std::string>{"5|100|95|5|0"});
+  // Restored now, January gives its 95 back to the current quantity; closed again, it carries
+  // them into the history once more, and February's five are current again.
+  const Ended restored = Run("restore2", "cost", kRestore);
+  EXPECT_NE(restored.out.find("恢复月初完成。"), std::string::npos) << restored.out;
+  EXPECT_EQ(Rows(kOrder), std::vector<std::string>{"5|100|0|95|0"});
+  ClosedAgain({"5|100|95|5|0"});
+  EXPECT_EQ(Rows(kFinished), (std::vector<std::string>{"1|95", "2|5"}));
 }
 
 // Two users at one computer: the ledger's interface table is the computer's, and a window one of
