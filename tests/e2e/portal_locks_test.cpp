@@ -1428,6 +1428,38 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   }
 }
 
+// January calculated and vouched by one user; another user then opens every cost-input function on
+// January and closes it unchanged. Opening stores nothing (the processing fees list assembly's
+// housings, which have no fee stored, at 0): the calculation stays current, the first user's
+// calculation dialog says so, and January closes.
+TEST_F(CalculationSessions, OpeningEveryCostInputAfterTheCalculationKeepsItCurrent) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  const std::string fees = "select iRealCOID, fRelCost from pl_CO_OmCost where iPeriod = 1 order by iRealCOID";
+  ASSERT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended opened = Run("opened", "cost",
+                           "filter CA[__]ca_query_OmCaObj A.iperiod=1 cotype=委外成本对象\nmenu CA0115\nclose\n"
+                           "menu CA0116\nclose\n"
+                           "filter CA[__]ca_query_ed0311 A.iperiod=1\nmenu CA0311\nclose\n"
+                           "filter CA[__]ca_query_ed0314 A.iperiod=1 distrtype=按计件工资分配\nmenu CA0314\nclose\n"
+                           "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nclose\n"
+                           "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nshow\nclose\n");
+  EXPECT_EQ(opened.exit, 0) << opened.out;
+  EXPECT_NE(opened.out.find("| 06       | 装配车间   | OM2026010002 | 1    | S004     | 箱体     | 0.00    |"),
+            std::string::npos)
+      << opened.out;
+  EXPECT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended e = Run("close", "demo",
+                      "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n"
+                      "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
+                      "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
+  EXPECT_EQ(e.exit, 0) << e.out;
+  EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+  EXPECT_EQ(e.out.find("在成本计算之后已修改"), std::string::npos) << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
+}
+
 // Two users at one computer: the ledger's interface table is the computer's, and a window one of
 // them holds in the page waits there while the other works.
 class SharedComputer : public PortalLocks {

@@ -768,7 +768,13 @@ class Import {
       return affected;
     };
     std::vector<com::Variant> values;
+    // The month's state is read where the rows are written, holding the database from that read to
+    // the last write: a month another session closed since the login takes nothing, and no close
+    // comes between.
     db::InTransaction(*conn_, [&] {
+      auto closed = conn_->Execute("select count(*) from gl_mend where bflag_ca = 1 and iperiod = " + std::to_string(period_));
+      if (closed && !closed->Eof() && closed->GetField(0L).Value().ToLong() > 0)
+        com::Raise(5, com::Message("Norv.suite.excel.closed", "Month {0} was closed after you logged in: the data of a closed period cannot be changed, and nothing was imported. To import, first undo the close of month {0} in Restore of the last closed month (CA0616).", {std::to_string(period_)}), "ExcelImport");
       for (const auto& w : writes_) {
         // The key: period, cost object, batch (and a material's item).
         const com::Variant key[] = {com::Variant(period_), com::Variant(w.line->id), com::Variant(w.line->batch),
@@ -787,7 +793,7 @@ class Import {
         }
         run(2 * w.statements + 1, values);
       }
-    });
+    }, db::TransactionMode::Write);
   }
 
   // A row's write: its update (the values, then the key), and the insert where the update found
