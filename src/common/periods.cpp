@@ -88,9 +88,9 @@ bool IsCAStartInYear() {
   return result;
 }
 
-bool IsClosedPeriod(long period) {
+bool IsClosedPeriod(long period, db::Connection* on) {
   if (period < 1) return false;
-  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
+  auto rs = (on ? *on : *detail::SuiteConn()).Execute("select count(*) from gl_mend where iperiod = " +
                                          std::to_string(period) + " and bflag_ca = 1");
   return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
 }
@@ -110,9 +110,9 @@ void RefuseClosedPeriod(const std::string& text) { com::Raise(5, text, kClosedPe
 
 bool IsClosedPeriodRefusal(const com::Error& e) { return e.Source() == kClosedPeriodSource; }
 
-void RequireWritablePeriod(long period, bool loginBefore) {
+void RequireWritablePeriod(long period, bool loginBefore, db::Connection* on) {
   if (loginBefore) RefuseClosedPeriod(ClosedLoginPeriodText());
-  if (IsClosedPeriod(period)) RefuseClosedPeriod(ClosedPeriodText(period));
+  if (IsClosedPeriod(period, on)) RefuseClosedPeriod(ClosedPeriodText(period));
 }
 
 }  // namespace ca

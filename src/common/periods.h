@@ -8,6 +8,9 @@
 namespace com {
 class Error;
 }
+namespace db {
+class Connection;
+}
 
 namespace ca {
 
@@ -21,9 +24,9 @@ std::string GetPeriodDate(const com::Variant& period, bool isBegin);
 std::string FormatValidDate(com::Variant& value);
 std::string FormatValidDate(const com::Variant& value);
 
-// A costing period the month end has closed (gl_mend.bflag_ca), read now on the suite's connection:
-// inside a transaction, as that transaction sees it.
-bool IsClosedPeriod(long period);
+// A costing period the month end has closed (gl_mend.bflag_ca), read now on `on` (none: the suite's
+// connection): inside a transaction, as that transaction sees it.
+bool IsClosedPeriod(long period, db::Connection* on = nullptr);
 
 // The refusals of a write into a closed costing period, in the login's words, naming the month. They
 // carry kClosedPeriodSource, which the configured actions pass on unchanged, so that a form tells
@@ -36,9 +39,10 @@ std::string ClosedPeriodText(long period);
 std::string ClosedLoginPeriodText();
 [[noreturn]] void RefuseClosedPeriod(const std::string& text);
 bool IsClosedPeriodRefusal(const com::Error& e);
-// Read where a write of `period` runs, inside its transaction: refused (RefuseClosedPeriod) while the
-// login lies before the current costing period (`loginBefore`) or once `period` is closed.
-void RequireWritablePeriod(long period, bool loginBefore);
+// Read where a write of `period` runs, inside its transaction (on `on`, as IsClosedPeriod): refused
+// (RefuseClosedPeriod) while the login lies before the current costing period (`loginBefore`) or
+// once `period` is closed.
+void RequireWritablePeriod(long period, bool loginBefore, db::Connection* on = nullptr);
 
 // The login date lies before the first day of the current costing period (gPeriodStartDateMax).
 bool IsBeforeCurPeriod();

@@ -157,12 +157,13 @@ class ClosedMeanwhile : public Started {
  public:
   double LoginDate() const override { return host_test::Day(2026, 1, 20); }
 
-  ui::Form* Open(const Case& c) {
-    if (*c.filter) suite::QueueFilter(c.filter, c.items);
-    ca::Registry().FindFunction(c.menu)->run(c.menu);
+  ui::Form* Open(const char* menu, const char* filter, const std::vector<std::pair<std::string, V>>& items) {
+    if (*filter) suite::QueueFilter(filter, items);
+    ca::Registry().FindFunction(menu)->run(menu);
     auto forms = ui::LoadedForms();
     return forms.empty() ? nullptr : forms.back();
   }
+  ui::Form* Open(const Case& c) { return Open(c.menu, c.filter, c.items); }
   // B's own connection, waiting `busyMs` for a database another session holds.
   std::unique_ptr<db::Connection> SecondSession(int busyMs = 5000) {
     auto c = std::make_unique<db::Connection>();
@@ -259,6 +260,64 @@ TEST_F(ClosedMeanwhile, NoCloseComesBetweenTheSavesReadOfTheMonthAndItsWrite) {
     EXPECT_EQ(Scalar("select count(*) from gl_mend where iperiod = 1 and bflag_ca = 1"), "0");
     f->Unload();
   }
+}
+
+// The batch map follows the cost objects CA0115 enabled or disabled when the form closes. B closes
+// January first: the closed month's map is not rebuilt (a name the rebuild would take from the cost
+// objects stays) and A is told, naming the month; left open, it is rebuilt. B's close tried as the
+// rebuild reads the month's state waits for the rebuild, as it does for the saves.
+TEST_F(ClosedMeanwhile, TheBatchMapOfAMonthClosedWhileCA0115WasOpenIsNotRebuilt) {
+  const std::string name = "select cDepName from ca_batchmap where iPeriod = 1 and iRealCOID = 8";
+  const std::string rebuilt = Scalar(name);
+  auto disabledAndEnabled = [&] {
+    Exec("update ca_batchmap set cDepName = N'旧名' where iPeriod = 1 and iRealCOID = 8");
+    ui::Form* f = Open("CA0115", "CA[__]ca_query_OmCaObj", {{"A.iperiod", V("1")}, {"cotype", V("委外成本对象")}});
+    EXPECT_TRUE(f);
+    auto& form = As<ca::frmOmCaObj>(*f);
+    form.MarkRow(2, 1);
+    form.DisableMarkedRows();
+    form.EnableMarkedRows();
+    EXPECT_TRUE(form.NeedRefresh);
+    Prompts();
+    return f;
+  };
+  auto b = SecondSession();
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed meanwhile" : "left open");
+    ui::Form* f = disabledAndEnabled();
+    ASSERT_TRUE(f);
+    CloseJanuary(*b, closed);
+    EXPECT_TRUE(f->Close());
+    const auto told = Prompts();
+    if (closed) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find(kClosedMeanwhile), std::string::npos) << told[0];
+      EXPECT_EQ(Scalar(name), "旧名");
+    } else {
+      EXPECT_EQ(told, std::vector<std::string>{});
+      EXPECT_EQ(Scalar(name), rebuilt);
+    }
+    CloseJanuary(*b, false);
+  }
+  ui::Form* f = disabledAndEnabled();
+  ASSERT_TRUE(f);
+  auto waiting = SecondSession(200);
+  bool tried = false;
+  long refused = 0;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (tried || e.original.find("gl_mend") == std::string::npos) return;
+    tried = true;
+    try {
+      CloseJanuary(*waiting, true);
+    } catch (const com::Error& err) {
+      refused = err.Number();
+    }
+  });
+  EXPECT_TRUE(f->Close());
+  db::SetTrace(nullptr);
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(db::IsLockNumber(refused)) << refused;
+  EXPECT_EQ(Scalar(name), rebuilt);
 }
 
 }  // namespace
