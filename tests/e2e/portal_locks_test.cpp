@@ -1428,6 +1428,41 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   }
 }
 
+// One user stores a CA0390 quantity while another user's calculation of January runs: the save never
+// lands inside the run. Its transaction waits for the run's; it stores after it, and the calculation
+// dialog then says that CA0390 changed since (the close refuses such a result); or, should the run
+// outlast the wait, the save is refused in words and the row shows what is stored. Either way the
+// run's result is what it read.
+TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt) {
+  Prepare();
+  OpenedOnce();
+  const std::string quantity = "select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001";
+  ASSERT_EQ(Scalar(quantity), "150");
+  Terminal input = StartAtTerminal("input", "demo");
+  input.Type("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 190\n");
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 4)) << spawn::ReadAll(dir_ / "input.out");
+  Terminal run = StartAtTerminal("calc", "cost");
+  ASSERT_TRUE(RunPastItsLineLocks(run, "calc", "cost"));
+  input.Type("toolbar CTBCtrl1 refresh\nshow frmOmBSW\n");
+  std::this_thread::sleep_for(300ms);
+  ::kill(run.pid, SIGCONT);
+  ASSERT_TRUE(WaitForOutput("calc", "answer (", 2)) << spawn::ReadAll(dir_ / "calc.out");
+  const Ended calculated = Finish(run, "calc", "OK\n");
+  EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 6)) << spawn::ReadAll(dir_ / "input.out");
+  const Ended stored = Finish(input, "input", "close frmOmBSW\n");
+  EXPECT_EQ(stored.exit, 0) << stored.out;
+  const Ended status = Run("status", "cost", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+  if (Scalar(quantity) == "190") {
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos)
+        << status.out;
+  } else {
+    EXPECT_EQ(Scalar(quantity), "150");
+    EXPECT_NE(BoxWith(stored.out, "行的修改没有保存，这一行已恢复为已保存的数据"), "") << stored.out;
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << status.out;
+  }
+}
+
 // January calculated and vouched by one user; another user then opens every cost-input function on
 // January and closes it unchanged. Opening stores nothing (the processing fees list assembly's
 // housings, which have no fee stored, at 0): the calculation stays current, the first user's
