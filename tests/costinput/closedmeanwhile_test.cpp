@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cahelper.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/frmamoresrate.h"
@@ -23,6 +24,8 @@
 #include "costinput/frmomprcdata.h"
 #include "costinput/frmonpcenew.h"
 #include "fixture.h"
+#include "formservice/clscahelper.h"
+#include "formservice/components/pageable.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
@@ -30,6 +33,7 @@
 #include "platform/suite/windows.h"
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
+#include "platform/xml/dom.h"
 #include "support/xlsxbook.h"
 
 namespace costinput_test {
@@ -259,6 +263,71 @@ TEST_F(ClosedMeanwhile, NoCloseComesBetweenTheSavesReadOfTheMonthAndItsWrite) {
     EXPECT_NE(Scalar(c.stored), before);
     EXPECT_EQ(Scalar("select count(*) from gl_mend where iperiod = 1 and bflag_ca = 1"), "0");
     f->Unload();
+  }
+}
+
+// Every other write of the cost-input functions (the option dialogs' runs, the piece-rate paste, the
+// cost objects enabled or disabled, the deletions) in a January B closed after A logged in: refused
+// with the month named, nothing of any input written.
+TEST_F(ClosedMeanwhile, EveryWriteActionRefusesAMonthClosedMeanwhile) {
+  auto filter = std::make_shared<suite::Filter>();
+  auto period = std::make_shared<iface::FilterItem>();
+  period->Key = "A.iperiod";
+  period->Value = V("1");
+  filter->Items()->Add(period);
+  auto row = [](std::vector<std::pair<std::string, std::string>> values) {
+    auto vo = std::make_shared<ca::RowObject>();
+    for (const auto& [field, value] : values) vo->SetValue(field, value);
+    return V(com::ObjectPtr(vo));
+  };
+  const V wip = row({{"B.iPeriod", "1"}, {"B.irealcoid", "5"}, {"B.cbatch", "MO2026010002-1"}});
+  const V outsourced = row({{"A.iperiod", "1"}, {"A.irealcoid", "1001"}});
+  auto ids = com::NewDictionary();
+  ids->Set(V("5@MO2026010002-1"), V("1"));
+  struct Action {
+    const char* func;
+    const char* name;
+    std::vector<V> more;  // besides "filter", "rangedef" and "styledef"
+  };
+  const std::vector<Action> actions = {
+      {"ca0390", "getdata", {}},
+      {"ca0390", "lastperiod", {}},
+      {"ca0390", "cleardata", {V("vo"), outsourced}},
+      {"ca0390", "delete", {V("vo"), outsourced, V("mat"), row({{"A.autoid", "1"}})}},
+      {"ed0311", "getdata", {}},
+      {"ed0311", "lastperiod", {}},
+      {"ed0311", "copy", {V("vo"), wip}},
+      {"ed0311", "deleteall", {V("vo"), wip}},
+      {"ed0314", "lastperiod", {}},
+      {"ed0314", "paste", {V("ids"), V(com::ObjectPtr(ids)), V("vo"), row({{"A.iqua", "1"}})}},
+      {"ca0391", "getdata", {}},
+      {"ca0391", "lastperiod", {}},
+      {"ca0115", "disable", {V("ids"), V("-1,1001")}},
+      {"ca0115", "enable", {V("ids"), V("-1,1001")}},
+  };
+  const std::string inputs =
+      "select (select count(*) from pl_CO_OmBSW), (select sum(iOutQua) from pl_CO_OmBSW), (select count(*) from "
+      "ca_enmop), (select sum(iOnPdtAmo) from ca_enmop), (select count(*) from CA_enmom), (select count(*) from "
+      "ca_OnPce), (select sum(imoney) from ca_OnPce), (select count(*) from pl_CO_OmCost), (select sum(fRelCost) "
+      "from pl_CO_OmCost), (select sum(isnull(disableflag, 0)) from pl_CO_OMCOReal)";
+  const std::string before = Scalar(inputs);
+  auto b = SecondSession();
+  CloseJanuary(*b, true);
+  for (const auto& a : actions) {
+    SCOPED_TRACE(std::string(a.func) + " " + a.name);
+    xml::Document range, style;
+    range.LoadXml("<rangedef><dept id=\"05\" selected=\"1\"/><dept id=\"06\" selected=\"1\"/></rangedef>");
+    style.LoadXml("<styledef><choice name=\"scope\"><option id=\"period\" selected=\"1\"/></choice></styledef>");
+    std::vector<V> request = {V("filter"), V(com::ObjectPtr(filter)), V("rangedef"), xml::ToVariant(range.DocumentElement()),
+                              V("styledef"), xml::ToVariant(style.DocumentElement())};
+    request.insert(request.end(), a.more.begin(), a.more.end());
+    try {
+      ca::EnsureCAHelper().ExecuteActionEx(a.func, a.name, request);
+      ADD_FAILURE() << "written";
+    } catch (const com::Error& e) {
+      EXPECT_NE(e.Description().find(kClosedMeanwhile), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(Scalar(inputs), before);
   }
 }
 
