@@ -187,6 +187,28 @@ class ClosedMeanwhile : public Started {
     f->Unload();
     return shown;
   }
+  // Runs `write` while B, waiting briefly, tries to close January the moment the write reads the
+  // month's state: the write holds the database from that read to its end, so B is refused by the
+  // lock and January stays open.
+  void ExpectTheCloseWaitsFor(const std::function<void()>& write) {
+    auto b = SecondSession(200);
+    bool tried = false;
+    long refused = 0;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (tried || e.original.find("gl_mend") == std::string::npos) return;
+      tried = true;
+      try {
+        CloseJanuary(*b, true);
+      } catch (const com::Error& err) {
+        refused = err.Number();
+      }
+    });
+    write();
+    db::SetTrace(nullptr);
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(db::IsLockNumber(refused)) << refused;
+    EXPECT_EQ(Scalar("select count(*) from gl_mend where iperiod = 1 and bflag_ca = 1"), "0");
+  }
   static bool Unstored(ui::Form& f) {
     for (ui::Control* control : f.Controls())
       if (auto* grid = dynamic_cast<ui::GridBody*>(control); grid && grid->RowDirty()) return true;
@@ -243,25 +265,9 @@ TEST_F(ClosedMeanwhile, NoCloseComesBetweenTheSavesReadOfTheMonthAndItsWrite) {
     const std::string before = Scalar(c.stored);
     c.type(*f);
     Prompts();
-    auto b = SecondSession(200);
-    bool tried = false;
-    long refused = 0;
-    db::SetTrace([&](const db::TraceEvent& e) {
-      if (tried || e.original.find("gl_mend") == std::string::npos) return;
-      tried = true;
-      try {
-        CloseJanuary(*b, true);
-      } catch (const com::Error& err) {
-        refused = err.Number();
-      }
-    });
-    c.save(*f);
-    db::SetTrace(nullptr);
-    EXPECT_TRUE(tried);
-    EXPECT_TRUE(db::IsLockNumber(refused)) << refused;
+    ExpectTheCloseWaitsFor([&] { c.save(*f); });
     for (const auto& text : Prompts()) EXPECT_EQ(text.find("结账"), std::string::npos) << text;
     EXPECT_NE(Scalar(c.stored), before);
-    EXPECT_EQ(Scalar("select count(*) from gl_mend where iperiod = 1 and bflag_ca = 1"), "0");
     f->Unload();
   }
 }
@@ -370,22 +376,7 @@ TEST_F(ClosedMeanwhile, TheBatchMapOfAMonthClosedWhileCA0115WasOpenIsNotRebuilt)
   }
   ui::Form* f = disabledAndEnabled();
   ASSERT_TRUE(f);
-  auto waiting = SecondSession(200);
-  bool tried = false;
-  long refused = 0;
-  db::SetTrace([&](const db::TraceEvent& e) {
-    if (tried || e.original.find("gl_mend") == std::string::npos) return;
-    tried = true;
-    try {
-      CloseJanuary(*waiting, true);
-    } catch (const com::Error& err) {
-      refused = err.Number();
-    }
-  });
-  EXPECT_TRUE(f->Close());
-  db::SetTrace(nullptr);
-  EXPECT_TRUE(tried);
-  EXPECT_TRUE(db::IsLockNumber(refused)) << refused;
+  ExpectTheCloseWaitsFor([&] { EXPECT_TRUE(f->Close()); });
   EXPECT_EQ(Scalar(name), rebuilt);
 }
 

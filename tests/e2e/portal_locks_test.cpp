@@ -1168,6 +1168,14 @@ class CalculationSessions : public PortalLocks {
       }
     }
   }
+  // Terminal `t`'s run, stopped inside its transaction, let go a moment after another session's write
+  // began (which then waits for the run), and finished: what it printed.
+  Ended FinishStoppedRun(Terminal& t, const std::string& tag) {
+    std::this_thread::sleep_for(300ms);
+    ::kill(t.pid, SIGCONT);
+    EXPECT_TRUE(WaitForOutput(tag, "answer (", 2)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    return Finish(t, tag, "OK\n");
+  }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
@@ -1356,10 +1364,7 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     Terminal run = StartAtTerminal("calc3", "cost");
     ASSERT_TRUE(RunPastItsLineLocks(run, "calc3", "cost"));
     editor.Type("cell SGD7 1 7 66\n");
-    std::this_thread::sleep_for(300ms);
-    ::kill(run.pid, SIGCONT);
-    ASSERT_TRUE(WaitForOutput("calc3", "answer (", 2)) << spawn::ReadAll(dir_ / "calc3.out");
-    const Ended calculated = Finish(run, "calc3", "OK\n");
+    const Ended calculated = FinishStoppedRun(run, "calc3");
     EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
     ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
     const Ended edited = Finish(editor, "editor2", "OK\nclose\n");
@@ -1444,10 +1449,7 @@ TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt)
   Terminal run = StartAtTerminal("calc", "cost");
   ASSERT_TRUE(RunPastItsLineLocks(run, "calc", "cost"));
   input.Type("toolbar CTBCtrl1 refresh\nshow frmOmBSW\n");
-  std::this_thread::sleep_for(300ms);
-  ::kill(run.pid, SIGCONT);
-  ASSERT_TRUE(WaitForOutput("calc", "answer (", 2)) << spawn::ReadAll(dir_ / "calc.out");
-  const Ended calculated = Finish(run, "calc", "OK\n");
+  const Ended calculated = FinishStoppedRun(run, "calc");
   EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
   ASSERT_TRUE(WaitForOutput("input", "caportal> ", 6)) << spawn::ReadAll(dir_ / "input.out");
   const Ended stored = Finish(input, "input", "close frmOmBSW\n");
