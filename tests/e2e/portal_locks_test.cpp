@@ -1169,6 +1169,14 @@ class CalculationSessions : public PortalLocks {
       }
     }
   }
+  // Terminal `t`'s run, stopped inside its transaction, let go a moment after another session's write
+  // began (which then waits for the run), and finished: what it printed.
+  Ended FinishStoppedRun(Terminal& t, const std::string& tag) {
+    std::this_thread::sleep_for(300ms);
+    ::kill(t.pid, SIGCONT);
+    EXPECT_TRUE(WaitForOutput(tag, "answer (", 2)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    return Finish(t, tag, "OK\n");
+  }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
@@ -1357,10 +1365,7 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     Terminal run = StartAtTerminal("calc3", "cost");
     ASSERT_TRUE(RunPastItsLineLocks(run, "calc3", "cost"));
     editor.Type("cell SGD7 1 7 66\n");
-    std::this_thread::sleep_for(300ms);
-    ::kill(run.pid, SIGCONT);
-    ASSERT_TRUE(WaitForOutput("calc3", "answer (", 2)) << spawn::ReadAll(dir_ / "calc3.out");
-    const Ended calculated = Finish(run, "calc3", "OK\n");
+    const Ended calculated = FinishStoppedRun(run, "calc3");
     EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
     ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
     const Ended edited = Finish(editor, "editor2", "OK\nclose\n");
@@ -1567,6 +1572,70 @@ TEST_F(MonthSessions, ARestoreWhileTheRunGoesIsRefused) {
   EXPECT_EQ(Rows(kOrder), std::vector<std::string>{"5|100|0|95|0"});
   ClosedAgain({"5|100|95|5|0"});
   EXPECT_EQ(Rows(kFinished), (std::vector<std::string>{"1|95", "2|5"}));
+}
+
+// One user stores a CA0390 quantity while another user's calculation of January runs: the save never
+// lands inside the run. Its transaction waits for the run's; it stores after it, and the calculation
+// dialog then says that CA0390 changed since (the close refuses such a result); or, should the run
+// outlast the wait, the save is refused in words and the row shows what is stored. Either way the
+// run's result is what it read.
+TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt) {
+  Prepare();
+  OpenedOnce();
+  const std::string quantity = "select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001";
+  ASSERT_EQ(Scalar(quantity), "150");
+  Terminal input = StartAtTerminal("input", "demo");
+  input.Type("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 190\n");
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 4)) << spawn::ReadAll(dir_ / "input.out");
+  Terminal run = StartAtTerminal("calc", "cost");
+  ASSERT_TRUE(RunPastItsLineLocks(run, "calc", "cost"));
+  input.Type("toolbar CTBCtrl1 refresh\nshow frmOmBSW\n");
+  const Ended calculated = FinishStoppedRun(run, "calc");
+  EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 6)) << spawn::ReadAll(dir_ / "input.out");
+  const Ended stored = Finish(input, "input", "close frmOmBSW\n");
+  EXPECT_EQ(stored.exit, 0) << stored.out;
+  const Ended status = Run("status", "cost", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+  if (Scalar(quantity) == "190") {
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos)
+        << status.out;
+  } else {
+    EXPECT_EQ(Scalar(quantity), "150");
+    EXPECT_NE(BoxWith(stored.out, "行的修改没有保存，这一行已恢复为已保存的数据"), "") << stored.out;
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << status.out;
+  }
+}
+
+// January calculated and vouched by one user; another user then opens every cost-input function on
+// January and closes it unchanged. Opening stores nothing (the processing fees list assembly's
+// housings, which have no fee stored, at 0): the calculation stays current, the first user's
+// calculation dialog says so, and January closes.
+TEST_F(CalculationSessions, OpeningEveryCostInputAfterTheCalculationKeepsItCurrent) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  const std::string fees = "select iRealCOID, fRelCost from pl_CO_OmCost where iPeriod = 1 order by iRealCOID";
+  ASSERT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended opened = Run("opened", "cost",
+                           "filter CA[__]ca_query_OmCaObj A.iperiod=1 cotype=委外成本对象\nmenu CA0115\nclose\n"
+                           "menu CA0116\nclose\n"
+                           "filter CA[__]ca_query_ed0311 A.iperiod=1\nmenu CA0311\nclose\n"
+                           "filter CA[__]ca_query_ed0314 A.iperiod=1 distrtype=按计件工资分配\nmenu CA0314\nclose\n"
+                           "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nclose\n"
+                           "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nshow\nclose\n");
+  EXPECT_EQ(opened.exit, 0) << opened.out;
+  EXPECT_NE(opened.out.find("| 06       | 装配车间   | OM2026010002 | 1    | S004     | 箱体     | 0.00    |"),
+            std::string::npos)
+      << opened.out;
+  EXPECT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended e = Run("close", "demo",
+                      "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n"
+                      "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
+                      "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
+  EXPECT_EQ(e.exit, 0) << e.out;
+  EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+  EXPECT_EQ(e.out.find("在成本计算之后已修改"), std::string::npos) << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
 }
 
 // Two users at one computer: the ledger's interface table is the computer's, and a window one of
