@@ -11,11 +11,11 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/process.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
-#include "portal/handle.h"
 
 namespace ca {
 
@@ -50,7 +50,7 @@ void EnsureRunTables(db::Connection& conn) {
 struct KeptRun {
   int32_t run = 0;
   std::string user, computer;
-  LockHolder holder;
+  com::ProcessRun holder;
 };
 
 std::vector<KeptRun> KeptRuns(db::Connection& conn) {
@@ -68,10 +68,10 @@ std::vector<KeptRun> KeptRuns(db::Connection& conn) {
 // A run of this process has ended when no window of it is open; another process's run when that
 // process has gone.
 bool Ended(const KeptRun& r) {
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   if (r.holder.host == me.host && r.holder.pid == me.pid && r.holder.tag == me.tag)
     return G().gRunsInWindow.count(r.run) == 0;
-  return LockHolderGone(r.holder);
+  return com::ProcessRunEnded(r.holder);
 }
 
 // Runs one give-back through `step`: a locked table or a changed row goes to the caller's retry,
@@ -100,7 +100,7 @@ void TellNotGivenBack(int32_t run, const std::string& user, const std::string& f
 void RecordRun(db::Connection& conn, int32_t run, const std::string& user, const std::string& computer,
                const std::string& interfaceTable) {
   EnsureRunTables(conn);
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   conn.Execute("insert into CA_GenRun (iRun, cuser, ccomputer, cHost, iProcessId, cProcessTag, cInterface, dStarted) "
                "values (" + std::to_string(run) + ", N" + SqlQuote(user) + ", N" + SqlQuote(computer) + ", N" +
                    SqlQuote(me.host) + ", " + std::to_string(me.pid) + ", N" + SqlQuote(me.tag) + ", N" +
