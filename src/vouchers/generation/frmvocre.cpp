@@ -370,11 +370,6 @@ void frmvocre::Form_Unload(int&) {
   });
 }
 
-std::string frmvocre::BuiltUpdate(const std::string& sign, const std::string& number) {
-  return "update pl_CO_CA_SPDf set bBuild = '1' ,czwvouchertype = '" + SqlEscape(sign) +
-         "' where copernum =N'" + SqlEscape(number) + "'   ";
-}
-
 void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
   IsSuccess = false;
   std::string number;
