@@ -34,8 +34,12 @@ std::string CompanyHeldGateText();
 std::string TaskCode(const std::string& code);
 
 // The lock the opener of menu code `menu` takes ("CA07" for the close's "CA0615"); `menu` itself
-// when its function is locked by its own code.
+// when its function is locked by its own code. Every window takes and gives back its lock by these
+// codes, as the registry's table of function locks gives them.
 std::string OpeningLock(const std::string& menu);
+// The lock the window of menu code `menu` takes while it edits ("CA018102" for CA010901's); ""
+// when it takes none.
+std::string EditLock(const std::string& menu);
 // The menu code by which the user opens the function that takes the lock `code` ("CA0615" for the
 // close's "CA07"); `code` itself when it is a menu code or unknown.
 std::string MenuCodeOfLock(const std::string& code);

@@ -363,7 +363,7 @@ void frmvocre::Form_Unload(int&) {
   com::Try([&] {
     if (RTPrn) SavePrintSettings(*RTPrn, "65", "cavocre");
   });
-  com::Try([] { ReleaseTask("CA0602"); });
+  com::Try([] { ReleaseTask(OpeningLock("CA0618")); });
   com::Try([&] {
     if (gg) gg->OnSave = nullptr;
     gg.reset();
