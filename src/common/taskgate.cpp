@@ -39,7 +39,7 @@ std::string CompanyText(const char* key) {
 
 std::string GateTitle() { return ModuleTitle(3); }
 
-std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
+std::string SystemHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
 std::string OpeningLock(const std::string& menu) {
   for (const FunctionLock& l : Registry().functionLocks)
@@ -65,6 +65,22 @@ std::string FunctionNameOfLock(const std::string& code) {
   for (const FunctionLock& l : Registry().functionLocks)
     if (c == l.lock) return l.caption.empty() ? l.function : GetText("Norv.ca.tekvar.common.gatecaption", GetText(l.caption));
   return code;
+}
+
+std::string FunctionOfLock(const std::string& code) {
+  const std::string c = TaskCode(code);
+  std::string function = c, caption;
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (c == l.lock) {
+      function = l.function;
+      if (!l.caption.empty()) caption = GetText(l.caption);
+      break;
+    }
+  if (caption.empty()) {
+    const std::string key = "Norv.ca.menu." + function;
+    if (const std::string text = GetText(key); text != key) caption = text;
+  }
+  return caption.empty() ? function : function + " " + caption;
 }
 
 std::string HeldByText(const std::string& reason) {
@@ -120,7 +136,7 @@ bool ApplyTask(const std::string& code) {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
         // The database refused to record the lock (another program holds the company, a full
         // disk): said in words with what to do, not as an engine's error number or text.
-        TaskGateLangBox(IsCompanyHeld(e)              ? CompanyHeldGateText()
+        TaskGateLangBox(IsCompanyHeld(e)              ? SystemHeldGateText()
                         : IsDatabaseRefusal(e.Source()) ? GetText("Norv.ca.tekvar.common.gatedbrefused", e.Description())
                                                         : GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()),
                         48, t);

@@ -390,9 +390,10 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
   auto rs = tx.OpenLockedTable();
   const com::ProcessRun& me = com::ThisProcessRun();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
-  auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
+  auto refuse = [&](const std::string& key, std::vector<const char*> fields, std::vector<com::Variant> more = {}) {
     std::vector<com::Variant> params;
     for (auto* f : fields) params.push_back(FieldOf(*rs, f));
+    params.insert(params.end(), more.begin(), more.end());
     gDescription = key.empty() ? "" : HandleText(key, params);
     rs->Close();
     return false;
@@ -436,9 +437,16 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
       return refuse("Norv.ca.tekvar.handle.00879", {"cuser", "ccomputer"});
     return add(true, true);
   }
-  // "auto": one open generation form per user.
-  if (rs->FindFirst("cuser='" + user + "'and csource='auto'"))
-    return refuse("Norv.ca.tekvar.handle.00880", {"ccomputer"});
+  // "auto": one open generation form per user. The refusal names the row as the list of lock rows
+  // (caportal --locks) names a record lock, for the user to free it there when the computer that
+  // holds it can no longer close its form.
+  if (rs->FindFirst("cuser='" + user + "'and csource='auto'")) {
+    const auto row = kept_.Bound(suiteDb.AdoConnection(),
+                                 "select min(rowid) from CA_control where cuser = ? and csource = 'auto'", {guser})
+                         .ExecuteValues();
+    const std::string id = row.empty() || row[0][0].IsNull() ? "" : "R" + com::TextOf(row[0][0]);
+    return refuse("Norv.ca.tekvar.handle.00880", {"ccomputer", "cuser"}, {com::Variant(id)});
+  }
   return add(false, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/process.h"
+#include "platform/com/utf8.h"
 #include "platform/com/variant.h"
 #include "platform/suite/store.h"
 
@@ -133,10 +134,14 @@ namespace {
 std::string Padded(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
+// The cells on one line; what a row holds is printed without the control characters it may carry.
 std::string Line(const std::vector<std::string>& cells) {
   static const size_t widths[] = {7, 10, 22, 12, 16, 28, 0};
   std::string out;
-  for (size_t i = 0; i < cells.size(); ++i) out += i + 1 < cells.size() ? Padded(cells[i], widths[i]) : cells[i];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string cell = com::utf8::Printable(cells[i]);
+    out += i + 1 < cells.size() ? Padded(cell, widths[i]) : cell;
+  }
   return out;
 }
 }  // namespace
