@@ -47,7 +47,7 @@ std::string MenuCodeOfLock(const std::string& code);
 // What the user knows the function of lock `code` by: its menu code, or, for a function no menu
 // has, its window's caption in quotes.
 std::string FunctionNameOfLock(const std::string& code);
-// The function of lock `code` as a notice names it: its code and its caption ("CA0615 月末结账",
+// The function of lock `code` as a notice names it: its code and its caption ("CA0615 月末处理",
 // "CA0180 成本核算体系选择"); the code alone where the texts have no caption of it.
 std::string FunctionOfLock(const std::string& code);
 // A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
