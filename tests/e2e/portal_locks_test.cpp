@@ -477,7 +477,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     const char* refusal;
   };
   const Live live[] = {
-      {"auto", "NULL", "", "demo", kGenerate, "您已在计算机 PC-LIVE 上打开了生成凭证窗口！"},
+      {"auto", "NULL", "", "demo", kGenerate, "您（用户 demo）已在计算机 PC-LIVE 上打开了生成凭证窗口！"},
       {"create", "NULL", regenerate, "demo", kGenerate, "计算机 PC-LIVE 正在生成凭证，请稍后再试！"},
       {"edit", "(select top 1 coutno_id + coutsign from GL_accvouch where coutsysname = N'CA' and iflag is null)",
        regenerate + kGenerate + kVoidPosted + kPost, "cost", reverse, "记录正在被用户 demo 编辑，请稍后再试！"},
