@@ -735,6 +735,9 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
        kFailed + std::string("检查之后期初数据（CA0155）已恢复为未记账：本次计算没有进行，没有写入任何数据。请在期初数据中记账后"
                              "再检查、计算。"),
        kEntry},
+      {"another user made a voucher of a January line after the check", "",
+       "update pl_CO_CA_SPDf set bbuild = 1, copernum = N'R9' where iPeriod = 1 and cType = N'结转本期发生加工费'", "",
+       kFailed + ca::GetText("Norv.ca.tekvar.frmStCost.vouchersmade", 1, "R9"), kEntry},
       {"a pending line held in another user's edit", "",
        "insert into CA_control (csource, cuser, cID, ccomputer) select 'sheet', 'wang', cast(ID as nvarchar(20)), 'PC-B' "
        "from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生加工费'",

@@ -116,6 +116,18 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
   ia->Close();
   if (!iaClosed) Refuse(GetText("Norv.ca.tekvar.frmStCost.iareopened", period));
   if (!IsMOOpeningPosted()) Refuse(GetText("Norv.ca.tekvar.frmStCost.openingunposted"));
+  // The check let no voucher of the month's lines stand; one made since would keep its lines
+  // beside those the run writes again, the month's costs carried twice.
+  auto made = CurrentConn().Execute(
+      "select distinct s.copernum from pl_CO_CA_SPDf s where s.iPeriod=" + std::to_string(period) +
+      " and s.bbuild=1 and not exists (select 1 from GL_accvouch g where g.coutsysname=N'CA' and "
+      "g.coutno_id=s.copernum and g.coutsign=N'冲销凭证' and g.cbook is not null and (g.iflag is null or g.iflag=2)) "
+      "order by s.copernum");
+  std::string runs;
+  for (; made && made->State() == db::adStateOpen && !made->Eof(); made->MoveNext())
+    runs += (runs.empty() ? "" : ", ") + NullToEmpty(made->Value("copernum"));
+  if (made && made->State() == db::adStateOpen) made->Close();
+  if (!runs.empty()) Refuse(GetText("Norv.ca.tekvar.frmStCost.vouchersmade", period, runs));
 }
 
 void PendingLineLocks::Take(int period) {

@@ -44,8 +44,8 @@ void ConfirmCheckedVersion(const std::string& checked);
 // state as `checked`, the one its check read (a close or a restore by another session since is
 // refused by ConfirmMonthState, naming the month and who), the period itself still open and
 // every month before it closed (else the orders' quantities of a month not carried would be
-// overwritten), inventory accounting's close of the period, and the opening balances still
-// posted. Raises in the login's words.
+// overwritten), inventory accounting's close of the period, the opening balances still
+// posted, and no voucher made of the period's lines since. Raises in the login's words.
 void ConfirmCheckedMonths(const MonthState& checked, int period);
 
 // The locks of the pending voucher lines of a period (those a calculation deletes and writes
