@@ -19,11 +19,10 @@ A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
 import os
 import sys
-import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import Gestures, browser_main, settle, stop_portal  # noqa: E402
+from browser_test import Gestures, browser_main, session_script, settle, stop_portal  # noqa: E402
 
 ENTER, ESC = "\ue007", "\ue00c"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -61,8 +60,7 @@ class Keys(Gestures):
         return self.b.script(LAYER)
 
     def transcript(self):
-        with urllib.request.urlopen(self.url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
-            return r.read().decode().splitlines()
+        return session_script(self.url)
 
     def press(self, key):
         """A key pressed where the focus is, no Tab before it."""

@@ -364,6 +364,20 @@ def settle(browser):
     browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
 
 
+def session_script(url):
+    """The lines of the session's script so far, as the portal at `url` keeps them (its transcript)."""
+    with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=STEP_TIMEOUT) as r:
+        return r.read().decode().splitlines()
+
+
+def leaving_asks(browser):
+    """Whether leaving the page now asks first: the page's answer to the browser's "beforeunload",
+    read where the browser reads it (the event's default prevented). Headless Chromium under its
+    driver leaves without showing the question."""
+    return bool(browser.script("const e = new Event('beforeunload', {cancelable: true});"
+                               " window.dispatchEvent(e); return e.defaultPrevented;"))
+
+
 def press(browser, css, what, fail):
     """A click on what the page draws, as the browser's input makes it (refused where something
     else lies over it), then the page's answer waited for; what went wrong goes to `fail`, a
