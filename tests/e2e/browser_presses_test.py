@@ -5,7 +5,7 @@ value leaves its box (the page sends it then), and comes up once the portal has 
 time the typed value reaches the portal, then the press, and the press is done:
 
 - the voucher lines (CA0619), the batch change of their summaries: a summary typed (leaving the page
-  then asks first), then Cancel: the dialog closes;
+  then asks first, and the page drawn again meanwhile keeps it), then Cancel: the dialog closes;
 - a summary typed into a line, then a tab of the lines pressed: the tab shows, the summary is stored;
 - the account dialog of a line's debit account: the account 500101 typed, then the department's
   "…" (disabled until the account says it is kept by department): the department list opens; the
@@ -30,7 +30,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import STEP_TIMEOUT, Gestures, browser_main, leaving_asks, session_script, settle, stop_portal  # noqa: E402
+from browser_test import STEP_TIMEOUT, Gestures, browser_main, leaving_asks, session_script, settle, size_inside, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 FORM = 'div.form[data-form="frmvofin"] '
@@ -66,8 +66,7 @@ class Presses(Gestures):
         answer is waited for, unless the press `opens` a list (the page waits for its choice).
         Whether the press was made."""
         box = self.b.find(field)
-        target = self.b.find(css)
-        if not box or not target:
+        if not box or not self.b.find(css):
             self.fail(f"{what}: nothing drawn for {field if not box else css}")
             return False
         self.b.s("POST", f"/element/{box}/click", {})
@@ -79,6 +78,7 @@ class Presses(Gestures):
         self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": typing}]})
         if typed:
             typed()
+        target = self.b.find(css)
         self.pointer([{"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0}, {"type": "pointerDown", "button": 0}])
         deadline = time.time() + STEP_TIMEOUT
         while time.time() < deadline and self.state() == before:
@@ -112,18 +112,27 @@ class Presses(Gestures):
     def run(self):
         self.open_lines()
         # The batch change of the summaries: a summary typed and not left is lost with the page (nothing
-        # else is typed yet), so leaving asks first; then its Cancel.
+        # else is typed yet), so leaving asks first; it stays while the page is drawn again; then
+        # its Cancel.
         batch = '.overlay div.form[data-form="frmBatchModify"] '
         drop = self.b.find(FORM + '.toolbar select[data-key="batchModify"] option[value="batchMoComment"]')
         if drop:
             self.b.s("POST", f"/element/{drop}/click", {})
             settle(self.b)
 
-        def asks():
+        def asks_and_stays():
             if not leaving_asks(self.b):
                 self.fail("a summary typed and not left: leaving the page did not ask")
+            # The page drawn again meanwhile (for its new size): the text typed stays, focused.
+            self.b.script("document.querySelector('header').dataset.before = '1';")
+            size_inside(self.b, 1200, 860)
+            if not self.b.until("return !document.querySelector('header[data-before]');", "the page drawn again"):
+                self.fail("a new size did not draw the page again")
+            stays = self.b.script("const e = document.activeElement; return [e.dataset.name, e.value];")
+            if stays != ["Edit1", "typed then cancel"]:
+                self.fail(f"a summary typed while the page was drawn again: the focus is on {stays}")
         if self.typed_then_pressed(batch + '[data-name="Edit1"]', "typed then cancel", batch + '[data-name="BtnCancel"]',
-                                   "a summary, then Cancel", asks):
+                                   "a summary, then Cancel", asks_and_stays):
             if self.b.script("return !!document.querySelector('.overlay');"):
                 self.fail("a summary, then Cancel: the batch change is still open")
             self.expect_sent("a summary, then Cancel", ["modal frmBatchModify {", 'set Edit1 "typed then cancel"', "click BtnCancel", "}",
