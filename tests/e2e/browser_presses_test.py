@@ -19,6 +19,9 @@ time the typed value reaches the portal, then the press, and the press is done:
 - a summary typed, then the department list of the lines opened by the press: it stays open over
   the answer, and the entry chosen there by the keyboard is the one choice made.
 
+What a window of the suite was set to before it is answered stays when the page is drawn again (for
+a new size): CA0115's filter window, a period typed and a type chosen there.
+
 The summaries and the account are read back from the company once the portal has ended.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
@@ -109,7 +112,34 @@ class Presses(Gestures):
         self.click('nav.menu button[data-cmd="menu CA0619"]', "menu CA0619")
         self.click(FORM + 'button[data-cmd="tab SSTab1 1"]', "the receipt variances' tab")
 
+    def window_kept(self):
+        """CA0115's filter window: a period typed, then a type chosen by the keyboard; the page drawn
+        again (for a new size) keeps both; Esc cancels the window."""
+        self.click('nav.menu button[data-cmd="menu CA0115"]', "menu CA0115")
+        period, kind = '.overlay form.window [data-key="A.iperiod"]', '.overlay form.window select[data-key="cotype"]'
+        field = self.b.find(period)
+        if not field or not self.b.find(kind):
+            self.fail("CA0115's filter window shows no period and no type")
+            return
+        self.b.s("POST", f"/element/{field}/click", {})
+        offered = self.b.script(f"return document.querySelector('{kind}').value;")
+        self.keys("1\ue004\ue013")
+        chosen = self.b.script(f"return [document.querySelector('{period}').value, document.querySelector('{kind}').value];")
+        if chosen[1] == offered:
+            self.fail(f"the type offered, {offered!r}, is chosen still after the arrow up")
+        self.b.script("document.querySelector('header').dataset.before = '1';")
+        size_inside(self.b, 1240, 880)
+        if not self.b.until("return !document.querySelector('header[data-before]');", "the page drawn again"):
+            self.fail("a new size did not draw the page again")
+        kept = self.b.script(f"return [document.querySelector('{period}').value, document.querySelector('{kind}').value];")
+        if chosen[0] != "1" or kept != chosen:
+            self.fail(f"the filter window set to {chosen} shows {kept} once drawn again")
+        self.keys("\ue00c")
+        if self.b.script("return !!document.querySelector('.overlay');"):
+            self.fail("Esc left CA0115's filter window open")
+
     def run(self):
+        self.window_kept()
         self.open_lines()
         # The batch change of the summaries: a summary typed and not left is lost with the page (nothing
         # else is typed yet), so leaving asks first; it stays while the page is drawn again; then

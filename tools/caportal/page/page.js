@@ -45,10 +45,11 @@
   }
   function draw(t, follow) {
     const had = follow ? currentCellKey(follow) : focusKey(document.activeElement), box = boxOf();
-    const typing = typingIn(document.activeElement), asking = app.querySelector('.overlay.quit');
+    const typing = typingIn(document.activeElement), asking = app.querySelector('.overlay.quit'), set = windowSet();
     app.innerHTML = t;
     if (app.querySelector('[data-ended]')) { ended = true; return; }
     keepTyping(typing, had);
+    windowKept(set);
     // The quit question the person has open stays, unless the portal asks something first.
     if (asking && !app.querySelector('.overlay')) app.append(asking);
     afterDraw();
@@ -125,6 +126,22 @@
   document.addEventListener('change', e => typedSince.delete(e.target), true);
   function typingIn(el) {
     return el && app.contains(el) && typedSince.has(el) ? el : null;
+  }
+  // What the person set in a window of the suite not answered yet (its fields, its search, the rows
+  // picked) stays when the same window is drawn again.
+  function windowSet() {
+    const f = app.querySelector('.overlay form.window');
+    return f && {box: boxOf(), fields: [...f.querySelectorAll('[data-key], input.search')].map(el => [focusKey(el), el.value]),
+                 picks: new Map([...f.querySelectorAll('input[name=pick]')].map(p => [p.value, p.checked]))};
+  }
+  function windowKept(set) {
+    const f = set && boxOf() === set.box && app.querySelector('.overlay form.window');
+    if (!f) return;
+    for (const [key, value] of set.fields) {
+      const el = key && app.querySelector(key);
+      if (el) el.value = value;
+    }
+    f.querySelectorAll('input[name=pick]').forEach(p => { if (set.picks.has(p.value)) p.checked = set.picks.get(p.value); });
   }
   function keepTyping(typing, key) {
     const now = typing && key && app.querySelector(key);
