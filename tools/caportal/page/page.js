@@ -64,9 +64,9 @@
   // handled) and the list chosen from or left.
   let pressing = false, openList = null;
   const waitingDraws = [];
-  function whenFree(draw) {
-    if (pressing || openList) waitingDraws.push(draw);
-    else draw();
+  function whenFree(paint) {
+    if (pressing || openList) waitingDraws.push(paint);
+    else paint();
   }
   function letDraw() {
     if (!pressing && !openList) waitingDraws.splice(0).forEach(d => d());
