@@ -33,7 +33,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import STEP_TIMEOUT, Gestures, browser_main, leaving_asks, session_script, settle, size_inside, stop_portal  # noqa: E402
+from browser_test import CLICKS, STEP_TIMEOUT, Gestures, browser_main, leaving_asks, session_script, settle, size_inside, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 FORM = 'div.form[data-form="frmvofin"] '
@@ -81,8 +81,16 @@ class Presses(Gestures):
         self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": typing}]})
         if typed:
             typed()
-        target = self.b.find(css)
-        self.pointer([{"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0}, {"type": "pointerDown", "button": 0}])
+        for attempt in range(1, CLICKS + 1):
+            try:
+                self.pointer([{"type": "pointerMove", "origin": {ELEMENT: self.b.find(css)}, "x": 0, "y": 0},
+                              {"type": "pointerDown", "button": 0}])
+                break
+            except RuntimeError as error:
+                # Drawn again since it was found (the page's new size answered late): the one drawn in
+                # its place is pressed.
+                if "stale element reference" not in str(error) or attempt == CLICKS:
+                    raise
         deadline = time.time() + STEP_TIMEOUT
         while time.time() < deadline and self.state() == before:
             time.sleep(0.1)
@@ -131,6 +139,7 @@ class Presses(Gestures):
         size_inside(self.b, 1240, 880)
         if not self.b.until("return !document.querySelector('header[data-before]');", "the page drawn again"):
             self.fail("a new size did not draw the page again")
+        settle(self.b)
         kept = self.b.script(f"return [document.querySelector('{period}').value, document.querySelector('{kind}').value];")
         if chosen[0] != "1" or kept != chosen:
             self.fail(f"the filter window set to {chosen} shows {kept} once drawn again")
@@ -158,6 +167,7 @@ class Presses(Gestures):
             size_inside(self.b, 1200, 860)
             if not self.b.until("return !document.querySelector('header[data-before]');", "the page drawn again"):
                 self.fail("a new size did not draw the page again")
+            settle(self.b)
             stays = self.b.script("const e = document.activeElement; return [e.dataset.name, e.value];")
             if stays != ["Edit1", "typed then cancel"]:
                 self.fail(f"a summary typed while the page was drawn again: the focus is on {stays}")
