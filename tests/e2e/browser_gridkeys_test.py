@@ -21,7 +21,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import Gestures, browser_main, session_script, stop_portal  # noqa: E402
+from browser_test import PageGestures, browser_main, stop_portal  # noqa: E402
 
 LEFT, UP, RIGHT, DOWN, ENTER = "\ue012", "\ue013", "\ue014", "\ue015", "\ue007"
 # The cell with the focus: its grid, row, column, whether it is an input, and its text.
@@ -44,14 +44,7 @@ return [...document.querySelectorAll(arguments[0] + ' input, ' + arguments[0] + 
 """
 
 
-class GridKeys(Gestures):
-    def __init__(self, browser, url, artifacts):
-        super().__init__(browser, artifacts)
-        self.url = url
-
-    def transcript(self):
-        return session_script(self.url)
-
+class GridKeys(PageGestures):
     def focused(self):
         return self.b.script(FOCUSED)
 
@@ -166,12 +159,9 @@ class GridKeys(Gestures):
 
 
 def test(frame):
-    failed = frame.demo_browser()
+    portal, url, failed = frame.demo_page("CA0619")
     if failed is not None:
         return failed
-    portal, url = frame.page("co", ["--date", "2026-01-31"], "CA0619")
-    if not url:
-        return 1
     keys = GridKeys(frame.browser, url, frame.artifacts)
     old = keys.voucher_lines()
     keys.cost_input()

@@ -209,12 +209,9 @@ class Keys(Gestures):
 
 
 def test(frame):
-    failed = frame.demo_browser()
+    portal, url, failed = frame.demo_page("CA0115")
     if failed is not None:
         return failed
-    portal, url = frame.page("co", ["--date", "2026-01-31"], "CA0115")
-    if not url:
-        return 1
     keys = Keys(frame.browser, url, frame.artifacts)
     keys.filter_window()
     keys.unsaved_box()

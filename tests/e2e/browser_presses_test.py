@@ -33,7 +33,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import CLICKS, STEP_TIMEOUT, Gestures, browser_main, leaving_asks, session_script, settle, size_inside, stop_portal  # noqa: E402
+from browser_test import CLICKS, STEP_TIMEOUT, PageGestures, browser_main, leaving_asks, settle, size_inside, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 FORM = 'div.form[data-form="frmvofin"] '
@@ -45,14 +45,7 @@ def summary(row):
     return f'{FORM}div[data-name="SGD2"] td[data-r="{row}"][data-c="11"] input'
 
 
-class Presses(Gestures):
-    def __init__(self, browser, url, artifacts):
-        super().__init__(browser, artifacts)
-        self.url = url
-
-    def transcript(self):
-        return session_script(self.url)
-
+class Presses(PageGestures):
     def pointer(self, actions):
         self.b.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                                                    "actions": actions}]})
@@ -263,12 +256,9 @@ class Presses(Gestures):
 
 
 def test(frame):
-    failed = frame.demo_browser()
+    portal, url, failed = frame.demo_page("CA0619")
     if failed is not None:
         return failed
-    portal, url = frame.page("co", ["--date", "2026-01-31"], "CA0619")
-    if not url:
-        return 1
     presses = Presses(frame.browser, url, frame.artifacts)
     presses.run()
     stop_portal(portal)

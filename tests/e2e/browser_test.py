@@ -454,6 +454,17 @@ class Gestures:
         return shown[1]
 
 
+class PageGestures(Gestures):
+    """Gestures on the page of the portal at `url`, whose session's script they read back."""
+
+    def __init__(self, browser, url, artifacts):
+        super().__init__(browser, artifacts)
+        self.url = url
+
+    def transcript(self):
+        return session_script(self.url)
+
+
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
     """Answers what the module asks, as a person accepting what is offered: a window by its OK
     (after typing the entries given for fields that offer nothing), a box by its default button.
@@ -590,6 +601,17 @@ class Frame:
             print("FAIL: the demo's inputs could not be worked:\n" + said)
             return 1
         return None if self.start_browser() else SKIP
+
+    def demo_page(self, entry):
+        """The demo company in "co" worked up to its voucher generation and the browser started (see
+        `demo_browser`), then served on 31 January 2026 by a portal whose page shows the menu entry
+        `entry` (see `page`): the portal's process, its address and None, or the test's exit code in
+        place of None when something did not come (SKIP without a browser)."""
+        failed = self.demo_browser()
+        if failed is not None:
+            return None, None, failed
+        portal, url = self.page("co", ["--date", "2026-01-31"], entry)
+        return portal, url, None if url else 1
 
     def page(self, folder, args, entry):
         """The portal on the company in `folder` with `args`, its page loaded in the started browser
