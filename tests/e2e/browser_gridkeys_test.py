@@ -169,11 +169,7 @@ def test(frame):
     stored = frame.script("co", "#! --date 2026-01-31\nsql select ccomments from pl_CO_CA_SPDf where ccomments = 'keyed 1'"
                           f" or ccomments = '{old} more'\nsql select fRelCost from pl_CO_OmCost where iPeriod = 1 and"
                           " iRealCOID = 1002\n").stdout
-    for want in ("keyed 1\n", f"{old} more\n", "fRelCost\n1234.5\n"):
-        if want not in stored:
-            keys.fail(f"{want.strip()!r} is not stored: {stored[-600:]!r}")
-    print(f"{len(keys.failures)} failures")
-    return 1 if keys.failures else 0
+    return keys.verdict(stored, [(want, repr(want.strip())) for want in ("keyed 1\n", f"{old} more\n", "fRelCost\n1234.5\n")])
 
 
 if __name__ == "__main__":

@@ -264,13 +264,9 @@ def test(frame):
     stop_portal(portal)
     stored = frame.script("co", "#! --date 2026-01-31\nsql select ccomments from pl_CO_CA_SPDf where ccomments like 'typed then %'"
                           " order by ccomments\nsql select count(*) as lines from pl_CO_CA_SPDf where cborsjtid = '1405'\n").stdout
-    for said in ("browse", "close", "exit", "list", "quit", "tab"):
-        if f"typed then {said}\n" not in stored:
-            presses.fail(f"the summary typed before the {said} is not stored: {stored[-600:]!r}")
-    if "lines\n1\n" not in stored:
-        presses.fail(f"the account typed before OK is not stored on one line: {stored[-600:]!r}")
-    print(f"{len(presses.failures)} failures")
-    return 1 if presses.failures else 0
+    return presses.verdict(stored, [(f"typed then {said}\n", f"the summary typed before the {said}")
+                                    for said in ("browse", "close", "exit", "list", "quit", "tab")] +
+                           [("lines\n1\n", "the account typed before OK, on one line,")])
 
 
 if __name__ == "__main__":

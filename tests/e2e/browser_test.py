@@ -464,6 +464,15 @@ class PageGestures(Gestures):
     def transcript(self):
         return session_script(self.url)
 
+    def verdict(self, stored, wanted):
+        """Once the portal has ended: a failure for each (text, what) of `wanted` whose text the
+        company's read-back `stored` lacks, the failures counted; the test's exit code."""
+        for text, what in wanted:
+            if text not in stored:
+                self.fail(f"{what} is not stored: {stored[-600:]!r}")
+        print(f"{len(self.failures)} failures")
+        return 1 if self.failures else 0
+
 
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
     """Answers what the module asks, as a person accepting what is offered: a window by its OK
