@@ -577,6 +577,14 @@ bool FlexGrid::ClickCell(int row, int col) {
   return true;
 }
 
+bool FlexGrid::KeyMoveTo(int row, int col) {
+  RequireUsable();
+  CheckCell(row, col);
+  if (row < fixedRows_ || col < fixedCols_) return false;
+  if (Parent() && !Parent()->MoveFocus(this)) return false;
+  return MoveTo(row, col, true) && Row() == row && Col() == col;
+}
+
 void FlexGrid::RightDrag(int row, int col, int toRow) {
   RequireUsable();
   CheckCell(row, col);

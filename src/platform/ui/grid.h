@@ -183,6 +183,10 @@ class FlexGrid : public Control {
   // the cell became current.
   bool ClickCell(int row, int col);
   bool DoubleClickCell(int row, int col);
+  // The arrow keys' move to a cell: the grid takes the focus and its current cell moves there as a
+  // click moves it (the editing grids end a pending edit and check a changed row first, and may
+  // refuse), without the mouse's events and the click. Answers whether the cell became current.
+  bool KeyMoveTo(int row, int col);
   // A right-button drag: the button pressed over (row, col), the pointer moved over each row on
   // the way to `toRow` in that column, the button let go there. What it selects is the handlers'.
   void RightDrag(int row, int col, int toRow);
