@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -152,13 +153,12 @@ void frmchout::CheckVoucherLines() {
 }
 
 // Incomplete lines of the closing month never stop the close, but what they carry would never
-// reach the ledger: the user sees them (kind, product, cost centre, amount, what each lacks) and
-// decides. A line of no amount carries nothing and is not asked about. No, the default, keeps the
-// month open.
+// reach the ledger: the user sees them (named as the voucher generation names them, with what each
+// lacks) and decides. A line of no amount carries nothing and is not asked about. No, the default,
+// keeps the month open.
 bool frmchout::CloseWithoutIncompleteLines() {
-  auto& g = G();
   auto rs = CurrentSuiteDb("frmchout").Query(
-      "select cInvCode, cDeptID, " + LinePartColumns() +
+      "select " + LineCentreNameSql() + " as cCentre, " + LinePartColumns() +
       " from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod =" + std::to_string(gCloseMonth) +
       " and isnull(iamo,0)<>0 and not " + CompleteLineCondition() + " order by ID");
   CutList list;
@@ -168,11 +168,9 @@ bool frmchout::CloseWithoutIncompleteLines() {
       const com::Variant v = (*rs)(field);
       return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
     };
-    std::string line = ShownName(kKindNames, text("cType"));
-    for (const char* field : {"cInvCode", "cDeptID"})
-      if (!text(field).empty()) line += " " + text(field);
-    list.Add(line + " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString() + ": " +
-             MissingLineParts(LineValuesOf(text)));
+    list.Add(LineLabelOf(ShownName(kKindNames, text("cType")), text("cCentre"),
+                         AmountCellText((*rs)("iamo"))) +
+             ": " + MissingLineParts(LineValuesOf(text)));
   }
   if (list.Count() == 0) return true;
   return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",

@@ -1,5 +1,8 @@
 // The close wizard's pages: the steps with their buttons and markers, Back from every step, the
 // module check, the voucher-line check, the reconciliation, and Cancel.
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/html.h"
+#include "vouchers/generation/frmvocre.h"
 
 namespace monthend_test {
 namespace {
@@ -239,9 +243,9 @@ TEST_F(Wizard, TheVoucherLineCondition) {
   }
 }
 
-// The incomplete lines of the month being closed are listed (kind, product, cost centre, amount,
-// what each lacks) before the close, those of a later month not, the login month's included; No,
-// also the default of a box nobody answers, keeps the month open with its reason.
+// The incomplete lines of the month being closed are listed (kind, cost centre, amount, what each
+// lacks) before the close, those of a later month not, the login month's included; No, also the
+// default of a box nobody answers, keeps the month open with its reason.
 TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
   Exec("delete from pl_CO_CA_SPDf");
   Exec("insert into pl_CO_CA_SPDf (iPeriod, cType, cInvCode, cDeptID, iamo, ccomments, cZWVoucherType, cborsjtid, "
@@ -276,8 +280,8 @@ TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
     const auto asked = Prompts();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], ca::GetText("Norv.ca.tekvar.frmchout.IncompleteLines", 2, 1) +
-                            "\r\n材料数量差异 S001 05 32.50: " + missing("Credit") + "\r\n" +
-                            ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用") + " 06 -1200.00: " +
+                            "\r\n材料数量差异 机加工车间 32.50: " + missing("Credit") + "\r\n" +
+                            ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用") + " 装配车间 -1200.00: " +
                             missing("Summary") + " / " + missing("VoucherType") + "\r\n" +
                             T("frmchout.CloseWithout"));
     EXPECT_EQ(Boxes().back().flags, ca::vbYesNo + ca::vbQuestion + ca::vbDefaultButton2);
@@ -289,6 +293,78 @@ TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
     EXPECT_EQ(Scalar("select bflag_ca from gl_mend where iperiod = 1"), "False");
     f->Unload();
   }
+}
+
+// The question names each incomplete line as the voucher generation (CA0618) names it, where the
+// person goes next: kind, the cost centre the generation lists it under, amount. Lines of one kind
+// stand apart by their centres: a cost object's line under its object's department (outsourced
+// ones too), a centre's line under its centre, a sales order's line and a centre nobody set up
+// under none. The generation's select-all names the same lines the same way.
+TEST_F(Wizard, TheIncompleteLinesAreNamedAsTheGenerationNamesThem) {
+  Exec("delete from pl_CO_CA_SPDf");
+  struct Case {
+    const char* name;
+    const char* columns;  // iamo, cPPid, cUsePPID, cDeptID, iSBVSubSN, cSBVCode
+    const char* shown;    // the line as the question names it
+  } cases[] = {
+      {"an assembly order's cost object",
+       "11, (select min(iRealCOID) from ca_coreal where cDeptID = '06'), 0, NULL, NULL, NULL", "装配车间 11.00"},
+      {"a machining order's cost object, assembly given as its centre",
+       "12, (select min(iRealCOID) from ca_coreal where cDeptID = '05'), 0, '06', NULL, NULL", "机加工车间 12.00"},
+      {"an outsourced cost object of assembly", "13, 1002, 1, NULL, NULL, NULL", "装配车间 13.00"},
+      {"machining's own line", "14, NULL, 0, '05', NULL, NULL", "机加工车间 14.00"},
+      {"assembly's own line", "15, NULL, 0, '06', NULL, NULL", "装配车间 15.00"},
+      {"a sales order's line", "16, NULL, 0, '05', 1, 'SO1'", "16.00"},
+      {"a centre nobody set up", "17, NULL, 0, '99', NULL, NULL", "17.00"},
+  };
+  const std::string kind = ca::GetText("enum:enum_ca_ctype:结转产品入库差异");
+  const std::string missing = ca::GetText("Norv.ca.tekvar.frmvocre.MissingCredit");
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    Exec(std::string("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, cPPid, cUsePPID, cDeptID, iSBVSubSN, cSBVCode, "
+                     "ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel) select N'结转产品入库差异', 1, ") +
+         c.columns + ", N'摘要', N'转', '640102', NULL, 0, 0");
+    expected.push_back(kind + " " + c.shown + ": " + missing);
+  }
+  ASSERT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where cPPid is not null"), "3");
+  // The entries of a box's list: its lines after the first, less `dropAtEnd` lines at its end.
+  auto entries = [](const std::string& text, size_t dropAtEnd) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; at <= text.size(); at = next + 2) {
+      next = text.find("\r\n", at);
+      if (next == std::string::npos) next = text.size();
+      lines.push_back(text.substr(at, next - at));
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end() - static_cast<long>(dropAtEnd));
+  };
+
+  auto f = Open();
+  f->Command3.Click();
+  f->Command1.Click();
+  Prompts();
+  f->Command3.Click();
+  auto asked = Prompts();
+  ASSERT_EQ(asked.size(), 1u);
+  const auto named = entries(asked[0], 1);
+  ASSERT_EQ(named.size(), expected.size());
+  for (size_t i = 0; i < named.size(); ++i) EXPECT_EQ(named[i], expected[i]) << cases[i].name;
+  f->Unload();
+
+  // The generation form lists them all (the login period is March) and its select-all says what
+  // each lacks, naming each line the same way, in its own order.
+  auto vocre = std::make_shared<ca::frmvocre>();
+  vocre->Load();
+  ASSERT_TRUE(vocre->gOpen);
+  vocre->Show();
+  ASSERT_EQ(vocre->SGD1.Rows(), 1 + static_cast<int>(std::size(cases)));
+  vocre->Toolbar1_ButtonClick(vocre->Toolbar1.Buttons("deselall"));
+  asked = Prompts();
+  ASSERT_EQ(asked.size(), 1u);
+  auto listed = entries(asked[0], 0);
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  vocre->Unload();
 }
 
 TEST_F(Wizard, TheReconciliation) {
