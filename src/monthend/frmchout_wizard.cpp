@@ -258,6 +258,12 @@ void frmchout::Reconcile() {
       {com::Variant(Text1.Text()), com::Format(com::Variant(balance), g.gMoneyFormat)}));
   Label19.SetCaption(GetText("Norv.ca.tekvar.frmchout.04298") + "   " +
                      com::Format(com::Variant(wip), g.gMoneyFormat).ToString());
+  // Under the two amounts, what sets them apart: the cents compared, work in process less balance.
+  Label20.SetVisible(!agree);
+  const double difference = static_cast<double>(Cents(wip) - Cents(balance)) / 100.0;
+  Label20.SetCaption(agree ? std::string()
+                           : GetText("Norv.ca.tekvar.frmchout.difference",
+                                     com::Format(com::Variant(difference), g.gMoneyFormat)));
   gStep = 6;
 }
 
@@ -266,6 +272,8 @@ void frmchout::ShowReconciliationResult(bool result) {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
     c->SetVisible(!result);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(result);
+  // The difference shows with a result that has one (Reconcile).
+  if (!result) Label20.SetVisible(false);
   if (result != reconciliationShown_) Label15.SetTop(Label15.Top() + (result ? 300 : -300));
   reconciliationShown_ = result;
 }

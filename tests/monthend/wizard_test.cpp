@@ -17,6 +17,18 @@ namespace {
 
 class Wizard : public MonthEnd {
  public:
+  // The texts a frame shows, top to bottom: its labels that are shown and say something.
+  static std::vector<std::string> ShownLines(ca::frmchout& f, const ui::Control& frame) {
+    std::vector<const ui::Label*> labels;
+    for (const ui::Control* c : f.Controls()) {
+      auto* label = dynamic_cast<const ui::Label*>(c);
+      if (label && c->Container() == &frame && c->Visible() && !label->Caption().empty()) labels.push_back(label);
+    }
+    std::stable_sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->Top() < b->Top(); });
+    std::vector<std::string> out;
+    for (auto* label : labels) out.push_back(label->Caption());
+    return out;
+  }
   void SetUp() override {
     MonthEnd::SetUp();
     // The demo's reversed voucher comes back as complete pending lines when the form loads: set
@@ -63,6 +75,9 @@ TEST_F(Wizard, StepsButtonsAndMarkersWithTheLedger) {
   at();
   EXPECT_TRUE(g.Text1.Visible());
   EXPECT_FALSE(g.Label16.Visible());
+  // The inputs again, none of the result's lines (its difference included) left among them.
+  EXPECT_EQ(ShownLines(g, g.Frame4), (std::vector<std::string>{g.Label15.Caption(), g.Label11.Caption(),
+                                                                g.Label12.Caption()}));
   EXPECT_EQ(pages, (std::vector<std::string>{
                        "step 1 | next3 | 207 215 216 217",
                        "step 2 | back next1 | 208 215 216 217",
@@ -383,13 +398,18 @@ TEST_F(Wizard, TheReconciliation) {
     const char* result;   // Label16's key
     bool offered;
     const char* shown;    // the balance as Label18 shows it
+    const char* difference;  // work in process less the balance as shown under them; nullptr none
   } cases[] = {
-      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true, "0.00"},
-      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true, "0.00"},
-      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true, "1234.50"},
-      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true, "1234.51"},
-      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false, "1234.51"},
-      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true, "0.00"},
+      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true, "0.00", nullptr},
+      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true, "0.00", nullptr},
+      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true, "1234.50", nullptr},
+      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true, "1234.51", "-0.01"},
+      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false, "1234.51", "-0.01"},
+      {"more in process than in the ledger", "2500", "1000.25", 0, false, "frmchout.04294", true, "1000.25", "1499.75"},
+      {"half a cent either side", "10.005", "10.004", 0, true, "frmchout.04299", false, "10.00", "0.01"},
+      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true, "0.00", nullptr},
+      {"another balance kind against work in process", "7.5", "1234.5", -1, false, "frmchout.04294", true, "0.00",
+       "7.50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,6 +441,12 @@ TEST_F(Wizard, TheReconciliation) {
     EXPECT_TRUE(f->Label18.Visible());
     EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
                                                                   {com::Variant("1405"), com::Variant(c.shown)}));
+    // The page's lines as they stand, top to bottom: where the amounts differ, the difference
+    // under the two amounts.
+    std::vector<std::string> expected = {f->Label15.Caption(), f->Label16.Caption(), f->Label18.Caption(),
+                                         f->Label19.Caption()};
+    if (c.difference) expected.push_back(ca::GetText("Norv.ca.tekvar.frmchout.difference", c.difference));
+    EXPECT_EQ(ShownLines(*f, f->Frame4), expected);
     // The title moves down 300 twips over the result's lines, clear of them.
     EXPECT_EQ(f->Label15.Top(), titleTop + 300);
     EXPECT_LE(f->Label15.Top() + f->Label15.Height(), f->Label16.Top());
