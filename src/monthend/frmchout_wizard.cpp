@@ -114,11 +114,11 @@ void frmchout::ShowVoucherLinePage() {
   gStep = 3;
 }
 
-// The complete lines of the closing month or before not yet built into a voucher nor set aside:
-// a later month's lines are that month's business.
+// The complete lines of the login period or before not yet built into a voucher nor set aside,
+// whatever the month being closed: the page checks "this period and the ones before".
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  const std::vector<int> pending = PeriodsWithPendingLines(CurrentSuiteDb("frmchout"), gCloseMonth);
+  const std::vector<int> pending = PeriodsWithPendingLines(CurrentSuiteDb("frmchout"), g.gLoginPeriod);
   if (!pending.empty()) {
     Command3.SetVisible(false);
     BackAlone();
@@ -134,7 +134,7 @@ void frmchout::CheckVoucherLines() {
     return;
   }
   // What the check passed, so that the close can tell what another session changed since.
-  checkedLines_ = ReadCheckedLines(CurrentSuiteDb("frmchout"), gCloseMonth);
+  checkedLines_ = ReadCheckedLines(CurrentSuiteDb("frmchout"), g.gLoginPeriod);
   Command1.SetVisible(true);
   Command3.SetVisible(false);
   BackBesideNext();
@@ -299,7 +299,7 @@ void frmchout::CloseMonth() {
     if (!failure.empty())
       com::Raise(kErrMonthStateChanged,
                  GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
-    const std::string changed = PendingLinesChange(suiteDb, gCloseMonth, checkedLines_);
+    const std::string changed = PendingLinesChange(suiteDb, G().gLoginPeriod, gCloseMonth, checkedLines_);
     if (!changed.empty()) com::Raise(kErrMonthStateChanged, changed, Name());
     // The month's calculation must still stand on its inputs, and with "do not close" chosen the
     // work in process must still agree with the ledger as the reconciliation found it.

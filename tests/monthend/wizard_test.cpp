@@ -207,31 +207,33 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
   inputsShown();
 }
 
-// One pending line of each kind, closing January on a March login: only a complete, unbuilt,
-// undeleted line of the month being closed blocks; an incomplete one with an amount is listed in a
-// question, answered Yes here (the close may go on without it). The lines of the months after it,
-// the login month's included, are not this close's business.
+// One pending line of each kind, closing January on a March login: a complete, unbuilt,
+// undeleted line of the login period or any before it blocks, whatever its period against the
+// month being closed, and the page names its period; an incomplete one of the month being closed
+// with an amount is listed in a question, answered Yes here (the close may go on without it). A
+// line after the login period is not this close's business.
 TEST_F(Wizard, TheVoucherLineCondition) {
   struct Case {
     const char* name;
     const char* values;  // iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel
-    bool blocks;
+    const char* blocks;  // the periods the page names; nullptr when the check passes
     bool asks;
   } cases[] = {
-      {"complete", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"complete, negative amount", "1, -4, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"empty summary", "1, 10, N'', N'转', '140402', '500102', 0, 0", false, true},
-      {"no summary", "1, 10, NULL, N'转', '140402', '500102', 0, 0", false, true},
-      {"no debit account", "1, 10, N'摘要', N'转', N'', '500102', 0, 0", false, true},
-      {"no credit account", "1, 10, N'摘要', N'转', '140402', NULL, 0, 0", false, true},
-      {"no voucher type", "1, 10, N'摘要', NULL, '140402', '500102', 0, 0", false, true},
-      {"zero amount", "1, 0, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"built", "1, 10, N'摘要', N'转', '140402', '500102', 1, 0", false, false},
-      {"deleted", "1, 10, N'摘要', N'转', '140402', '500102', 0, 1", false, false},
-      {"complete, next month", "2, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"complete, login month", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"incomplete, login month", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false, false},
-      {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"complete", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", "1", false},
+      {"complete, negative amount", "1, -4, N'摘要', N'转', '140402', '500102', 0, 0", "1", false},
+      {"empty summary", "1, 10, N'', N'转', '140402', '500102', 0, 0", nullptr, true},
+      {"no summary", "1, 10, NULL, N'转', '140402', '500102', 0, 0", nullptr, true},
+      {"no debit account", "1, 10, N'摘要', N'转', N'', '500102', 0, 0", nullptr, true},
+      {"no credit account", "1, 10, N'摘要', N'转', '140402', NULL, 0, 0", nullptr, true},
+      {"no voucher type", "1, 10, N'摘要', NULL, '140402', '500102', 0, 0", nullptr, true},
+      {"zero amount", "1, 0, N'摘要', N'转', '140402', '500102', 0, 0", nullptr, false},
+      {"built", "1, 10, N'摘要', N'转', '140402', '500102', 1, 0", nullptr, false},
+      {"deleted", "1, 10, N'摘要', N'转', '140402', '500102', 0, 1", nullptr, false},
+      {"complete, next month", "2, 10, N'摘要', N'转', '140402', '500102', 0, 0", "2", false},
+      {"complete, login month", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", "3", false},
+      {"built, login month", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", nullptr, false},
+      {"incomplete, login month", "3, 10, NULL, N'转', '140402', '500102', 0, 0", nullptr, false},
+      {"complete, after the login month", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +241,7 @@ TEST_F(Wizard, TheVoucherLineCondition) {
     Exec(std::string("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, "
                      "cledsjtid, bbuild, bdel) values (N'结转本期发生人工费用', ") + c.values + ")");
     auto f = Open();
+    ASSERT_EQ(f->gCloseMonth, 1);
     f->Command3.Click();
     f->Command1.Click();
     Prompts();
@@ -250,9 +253,8 @@ TEST_F(Wizard, TheVoucherLineCondition) {
       EXPECT_NE(asked[0].find(T("frmchout.CloseWithout")), std::string::npos);
     }
     EXPECT_EQ(f->gStep, 4);
-    // A blocking line is January's: the page names its period.
     EXPECT_EQ(f->Label8.Caption(),
-              c.blocks ? ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1") : T("frmchout.04288"));
+              c.blocks ? ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", c.blocks) : T("frmchout.04288"));
     EXPECT_EQ(Page(*f), c.blocks ? "step 4 | back | 208 209 216 217" : "step 4 | back next1 | 208 210 216 217");
     f->Unload();
   }
