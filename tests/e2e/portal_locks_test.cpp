@@ -1186,7 +1186,8 @@ TEST_F(PortalLocks, ASecondGenerationFormSaysWhereTheFirstIsAndHowToFreeIt) {
 // A portal killed with functions open, and what its user's next start says of each, named by its
 // code and caption: the generation form whose mode choices were clicked (stored as they were
 // clicked); the month-end close killed at a box before it stored anything, or at its last box,
-// January stored as closed; the choice of the cost accounting system (a function no menu has, by
+// January stored as closed (the lines the generation re-opens into March set aside first: the
+// voucher check covers the login period); the choice of the cost accounting system (a function no menu has, by
 // its window's caption), with what was typed there lost. Each is told once.
 TEST_F(PortalLocks, TheNextStartSaysWhatIsTrueOfEachFunctionAKilledSessionHeld) {
   const char* date = "2026-03-15";
@@ -1209,7 +1210,9 @@ TEST_F(PortalLocks, TheNextStartSaysWhatIsTrueOfEachFunctionAKilledSessionHeld) 
     std::string truth;     // what is true of them
   } rounds[] = {
       {"the close killed before it stored anything",
-       toReconciliation + "click Command3\nclick Command3\n}\nmenu CA0615\nOK\n", 2, "CA0615 月末处理",
+       "filter *\nmenu CA0618\nOK\ngoto SGD1 1 1\nrowsel SGD1 2\ntoolbar KITOToolbar1 delete\nclose frmvocre\n" +
+           toReconciliation + "click Command3\nclick Command3\n}\nmenu CA0615\n",
+       2, "CA0615 月末处理",
        "CA0615 月末处理：结账和取消结账都只会整个保存或整个不保存；现在还没有结账的月份。"},
       {"the generation's mode choices, then the close killed at its last box",
        "filter *\nmenu CA0618\nmodal frmsc {\nclick Option1\nclick Check2\nclick Command2\n}\n"

@@ -62,4 +62,24 @@ std::string MissingLineParts(const LineValues& line) {
   return parts;
 }
 
+std::string LineLabelOf(const std::string& kind, const std::string& centre, const std::string& amount) {
+  std::string label = kind;
+  for (const std::string* part : {&centre, &amount})
+    if (!part->empty()) label += " " + *part;
+  return label;
+}
+
+std::string LineCentreNameSql(const std::string& table) {
+  // The sources of the generation's list, kind by kind: a line of a cost object stands under its
+  // object's department (of the objects in use, the outsourced ones of the costing period), a line
+  // without an object under its own centre unless it is a sales order's.
+  const std::string t = table + ".";
+  return "isnull(case when isnull(" + t + "cppid, 0) <> 0 and isnull(" + t + "cUsePPID, 0) = 0 then "
+         "(select cdepname from Caq_COReal where iRealCOID = " + t + "cppid) "
+         "when isnull(" + t + "cppid, 0) <> 0 and " + t + "cUsePPID = 1 then "
+         "(select cdepname from pl_CO_OMCOReal_Cur_v where iRealCOID = " + t + "cppid) "
+         "when isnull(" + t + "cppid, 0) = 0 and isnull(" + t + "iSBVSubSN, 0) = 0 then "
+         "(select cDepName from Caq_CostCenter where cDeptID = " + t + "cDeptID) end, N'')";
+}
+
 }  // namespace ca
