@@ -199,7 +199,7 @@ struct TableRef {
 
 struct SelectItem {
   std::string sql;
-  std::string expr;      // `sql` without its alias
+  size_t expr = 0;       // the length of `sql` without its alias (0: no expression of its own)
   bool null = false;     // the item is the literal Null
   std::string outName;   // alias or column name, "" when computed and unnamed
   std::string typeHint;
@@ -968,7 +968,7 @@ class Translator {
             ExpectSym(")");
             // a value of one column has that column's type
             Ex e{"(" + ValueSubquery(s) + ")"};
-            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0);
+            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0, UnionColumns(s).get());
             return e;
           }
           Ex e = Expr();
@@ -1087,40 +1087,23 @@ class Translator {
     return std::any_of(values.begin(), values.end(), [](const Ex& v) { return v.kind != Ex::Null && KnownOtherThanText(v.term); });
   }
 
-  // What goes before and after a text to make it a value of the type `term` is: an integer, money,
-  // a decimal, a float; nothing under a text or a datetime.
-  static std::pair<std::string, std::string> TextAs(const std::string& term) {
-    static const std::string money = ", " + std::to_string(StoreCode(StoreTypeOf("money"))) + ")";
-    return {Typed('I', term, "tsql_to_int(",
-                  Typed('J', term, "tsql_store(", Typed('S', term, "tsql_to_decimal(", Typed('F', term, "tsql_to_float(", "")))),
-            Typed('I', term, ", 'int')",
-                  Typed('J', term, money, Typed('S', term, ", 38, " + std::string(1, kMarkScale) + ")", Typed('F', term, ")", ""))))};
-  }
-
   // `v`'s SQL as a value of the type `term` (a case's, a coalesce's, a union column's): a text
   // converted to the number that type is (or failing), a text or a number to the datetime; as it is
   // where it has that type. A column converts by its type where `columns` says it may have to.
   static std::string ValueAs(const Ex& v, const std::string& term, bool columns) {
     return ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
   }
-  // The same for a value's SQL and type ("" for a Null, which stays Null).
+  // The same for a value's SQL and type ("" for a Null, which stays Null): the conversion of the
+  // value's type to the result's (typing.h's 'v') around it, decided once both types are known.
   static std::string ValueAs(const std::string& sql, const std::string& valueTerm, const std::string& term, bool columns) {
     if (valueTerm.empty() || valueTerm == UnknownTerm() || term == UnknownTerm() || valueTerm == term) return sql;
-    const bool text = valueTerm.rfind("kt", 0) == 0, column = TermNamesColumns(valueTerm);
-    if (!text && !column && TypeOfTerm(valueTerm, nullptr).Dated()) return sql;
-    std::string before, after;
-    if (text || (column && columns)) {
-      const auto [open, close] = TextAs(term);
-      before = text ? open : Typed('T', valueTerm, open, "");
-      after = text ? close : Typed('T', valueTerm, close, "");
-    }
-    // under a datetime: what is not one converts ('' is 1900-01-01, a number its days from then)
-    if (text || column || columns) {
-      const std::string open = Typed('H', term, "tsql_to_datetime(", ""), close = Typed('H', term, ", NULL)", "");
-      before += text ? open : Typed('H', valueTerm, "", open);
-      after = (text ? close : Typed('H', valueTerm, "", close)) + after;
-    }
-    return before + sql + after;
+    const bool column = TermNamesColumns(valueTerm);
+    if (!columns && column) return sql;
+    // a value of a known type that is neither a text nor a number has nothing to convert (a date)
+    if (!column && valueTerm.rfind("kt", 0) != 0 && !TypeOfTerm(valueTerm, nullptr).Number()) return sql;
+    const std::string as = OpTerm('v', term, valueTerm), code(1, kMarkScale);
+    const std::string open = Typed("Do", as, code, "");
+    return open.empty() ? sql : open + sql + Typed("Dc", as, code, "");
   }
 
   // A length, precision or scale: digits only and at most SQL Server's largest.
@@ -1566,8 +1549,9 @@ class Translator {
   std::string ValueSubquery(Select s) {
     SelectCore& c = s.cores[0];
     const bool one = s.cores.size() == 1 && ((c.top == "1" && !c.topPercent) || (c.aggregates > 0 && c.groupBy.empty()));
-    if (one || c.items.size() != 1 || c.items[0].star || c.items[0].expr.empty()) return EmitSelect(s);
-    c.items[0].sql = c.items[0].expr + " AS \"tsql_v\"";
+    if (one || c.items.size() != 1 || c.items[0].star || c.items[0].expr == 0) return EmitSelect(s);
+    c.items[0].sql.resize(c.items[0].expr);
+    c.items[0].sql += " AS \"tsql_v\"";
     return "SELECT tsql_single(\"tsql_v\") FROM (" + EmitSelect(s) + ")";
   }
 
@@ -1720,7 +1704,7 @@ class Translator {
       Next();
       Ex e = Expr();
       it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
-      it.expr = e.sql;
+      it.expr = e.sql.size();
       it.outName = alias;
       it.typeHint = e.typeHint;
       NoteTyping(it, e);
@@ -1768,7 +1752,7 @@ class Translator {
     NoteTyping(it, e);
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     // an expression without a name comes back without one, as SQL Server gives it
-    it.expr = e.sql;
+    it.expr = e.sql.size();
     it.sql = std::move(e.sql);
     (it.sql += " AS ") += db::QuoteIdentifier(alias);
     it.outName = std::move(alias);
@@ -1828,9 +1812,15 @@ class Translator {
     return out;
   }
 
+  // The columns a union's items take their types from (SelectColumns), worked out once for all its
+  // items; null for a select of one branch, whose items have their own.
+  static std::shared_ptr<const ColumnTerms> UnionColumns(const Select& s) {
+    return s.cores.size() > 1 ? SelectColumns(s) : nullptr;
+  }
+
   // The type of item `i` of a select's first branch (see typing.h): for a union the type of highest
-  // precedence among the branches' columns in its place; a Null an int.
-  static std::string ItemTerm(const Select& s, size_t i) {
+  // precedence among the branches' columns in its place (`columns`, its UnionColumns); a Null an int.
+  static std::string ItemTerm(const Select& s, size_t i, const ColumnTerms* columns) {
     const std::vector<SelectItem>& items = s.cores[0].items;
     if (i >= items.size() || items[i].star) return UnknownTerm();
     const std::string null = KnownTerm({SqlType::Int, 0, 0});
@@ -1840,7 +1830,6 @@ class Translator {
       if (items[k].star) return UnknownTerm();  // its columns are not known here
       if (!items[k].identity) ++place;
     }
-    std::shared_ptr<const ColumnTerms> columns = SelectColumns(s);
     if (!columns || place >= columns->size()) return UnknownTerm();
     const std::string& term = (*columns)[place].second;
     return term.empty() ? null : term;
@@ -1850,9 +1839,10 @@ class Translator {
   // by their names with the alias and without.
   void NoteDerived(const Select& s, const std::string& alias) {
     const std::vector<SelectItem>& items = s.cores[0].items;
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     for (size_t i = 0; i < items.size(); ++i) {
       if (items[i].outName.empty()) continue;
-      const std::string name = com::AsciiLower(items[i].outName), term = ItemTerm(s, i);
+      const std::string name = com::AsciiLower(items[i].outName), term = ItemTerm(s, i, columns.get());
       // a column passed on as it is has the type the tables give it; one of no known type leaves
       // the name to them (a table's column of that name may be meant)
       if (term == UnknownTerm() || term == ColumnTerm(name)) continue;
@@ -1886,10 +1876,10 @@ class Translator {
         }
         if (place >= columns.size()) break;
         const std::string& term = columns[place++].second;
-        if (it.null || term.empty() || it.expr.empty()) continue;
-        const std::string converted = ValueAs(it.expr, it.term, term, true);
-        if (converted == it.expr) continue;
-        it.expr = converted;
+        if (it.null || term.empty() || it.expr == 0) continue;
+        const std::string expr = it.sql.substr(0, it.expr), converted = ValueAs(expr, it.term, term, true);
+        if (converted == expr) continue;
+        it.expr = converted.size();
         it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
       }
     }
@@ -2455,6 +2445,7 @@ class Translator {
 
   void SelectInto(Program& program, Select& s) {
     SelectCore& c0 = s.cores[0];
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     Step st;
     st.kind = Step::Kind::SelectInto;
     st.table = c0.into;
@@ -2486,7 +2477,7 @@ class Translator {
       // its term resolves it), another expression's as its term gives it (a union's the type of
       // all its branches). Where no term tells it, a cast's or a literal's hint, else the values.
       const bool plain = !it.colName.empty() && s.cores.size() == 1;
-      const std::string term = ItemTerm(s, i), declared(1, kMarkScale);
+      const std::string term = ItemTerm(s, i, columns.get()), declared(1, kMarkScale);
       // isnull(column, x) has the column's type, not x's: its classes or values tell it
       const bool byColumn = !it.typeColumn.empty() && it.colName.empty();
       st.intoTypes.push_back(it.identity ? "identity" : plain ? "" : Typed('K', term, declared, byColumn ? "" : it.typeHint));
@@ -2902,8 +2893,9 @@ class Translator {
     std::string body = EmitSelect(s);
     // the types of its columns, kept in its text for the statements that read it (see kViewTypes)
     std::string types;
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     for (size_t i = 0; i < s.cores[0].items.size(); ++i) {
-      const std::string name = com::AsciiLower(s.cores[0].items[i].outName), term = ItemTerm(s, i);
+      const std::string name = com::AsciiLower(s.cores[0].items[i].outName), term = ItemTerm(s, i, columns.get());
       if (name.empty() || name.find_first_of("=;*/\x01\x02\x03\x04\x05") != std::string::npos) continue;
       types += Typed('K', term, name + "=" + std::string(1, kMarkScale) + ";", "");
     }

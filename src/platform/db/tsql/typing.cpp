@@ -82,6 +82,12 @@ SqlType Summed(const SqlType& a) {
 
 SqlType Combine(char op, const SqlType& a, const SqlType& b) {
   if (a.kind == SqlType::Unknown || b.kind == SqlType::Unknown) return {};
+  if (op == 'v') {
+    // a value of type b under type a: a text converts to a number, a text or a number to a date
+    const bool converts = (b.kind == SqlType::Text && (a.Number() || a.Dated()) && a.kind != SqlType::Bit) ||
+                          (b.Number() && a.Dated());
+    return converts ? a : SqlType{};
+  }
   if (op == 'h') {
     const SqlType& high = Rank(a.kind) >= Rank(b.kind) ? a : b;
     if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
@@ -350,7 +356,7 @@ std::string ColumnTerm(const std::string& lowerName) {
 std::string OpTerm(char op, const std::string& a, const std::string& b) {
   if (a == UnknownTerm() || b == UnknownTerm()) return UnknownTerm();
   // a text among numbers takes its value's part at run time (see Combine)
-  if (op != 'h' && (a.rfind("kt", 0) == 0 || b.rfind("kt", 0) == 0)) return UnknownTerm();
+  if (op != 'h' && op != 'v' && (a.rfind("kt", 0) == 0 || b.rfind("kt", 0) == 0)) return UnknownTerm();
   return std::string("o") + op + a + b;
 }
 
@@ -490,7 +496,7 @@ const IntegerRange* OwnRange(const SqlType& t) {
 std::string_view MarkerTerm(std::string_view purposeAndTerm) {
   const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R' ||
                                                   purposeAndTerm[0] == 'E' || purposeAndTerm[0] == 'Z' ||
-                                                  purposeAndTerm[0] == 'C');
+                                                  purposeAndTerm[0] == 'C' || purposeAndTerm[0] == 'D');
   return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), withOp ? 2 : 1));
 }
 
@@ -535,8 +541,17 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       return t.Number() ? yes : no;
     case 'H':
       return t.Dated() ? yes : no;
-    case 'J':
-      return t.kind == SqlType::Money ? yes : no;
+    case 'D': {
+      // the conversion's call around the value: its opening ('o') or its close ('c')
+      const bool open = purposeAndTerm.size() > 1 && purposeAndTerm[1] == 'o';
+      std::string call;
+      if (t.Integer()) call = open ? "tsql_to_int(" : ", '" + DeclaredName(t) + "')";
+      else if (t.kind == SqlType::Money) call = open ? "tsql_store(" : ", " + std::to_string(StoreCode(StoreTypeOf("money"))) + ")";
+      else if (t.kind == SqlType::Decimal) call = open ? "tsql_to_decimal(" : ", 38, " + std::to_string(t.scale) + ")";
+      else if (t.kind == SqlType::Float) call = open ? "tsql_to_float(" : ")";
+      else if (t.Dated()) call = open ? "tsql_to_datetime(" : ", NULL)";
+      return call.empty() ? no : WithCode(yes, call);
+    }
     case 'C': {
       const std::string value = purposeAndTerm.size() > 1 ? VariantProperty(purposeAndTerm[1], t) : "";
       return value.empty() ? no : WithCode(yes, value);

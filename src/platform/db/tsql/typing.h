@@ -41,7 +41,9 @@
 //   'c' name ';'          a column (lower case, "qualifier.name" where the text qualifies it) of the
 //                         statement's tables or derived tables
 //   'o' op term term      arithmetic (+ - * / %) or 'h' (the higher of two types: coalesce, case,
-//                         union branches; of two texts the longer)
+//                         union branches; of two texts the longer) or 'v' (the first type where a
+//                         value of the second converts to it: a text to a number or a date, a
+//                         number to a date; unknown where nothing converts)
 //   'u' fn term           a function of the term's type: 'w' floor and ceiling (a decimal loses its
 //                         places), 'p' power (a decimal gets 38 digits, a smaller integer is an int),
 //                         'r' round (a smaller integer is an int), 'g' sign (and a decimal loses its
@@ -153,8 +155,9 @@ const IntegerRange* OwnRange(const SqlType& t);
 //   'H' dated: `yes` where the type is datetime, smalldatetime or date, else `no`;
 //   'G' moment: kMarkScale in `yes` as kDateTimeCode or kSmallDateTimeCode where the type is one
 //     of those two (the types a number adds days to), else `no`;
-//   'J' money: `yes` where the type is money, else `no`;
-//   'B' bounded: kMarkScale in `yes` as the range code of an integer type's own range, else `no`;
+//   'D' + 'o' or 'c': kMarkScale in `yes` as the opening or the close of the call that converts a
+//     value to the type (tsql_to_int( … , 'int'), tsql_store, tsql_to_decimal, tsql_to_float,
+//     tsql_to_datetime), `no` for a type none converts to; its term is a 'v' (see 'o');//   'B' bounded: kMarkScale in `yes` as the range code of an integer type's own range, else `no`;
 //   'O' round: kMarkScale in `yes` as RoundCode (`no` where it is 0);
 //   'C' + property: kMarkScale in `yes` as VariantProperty's literal (`no` where it has none);
 //   'Z' + 's' or 'a': `no` where the type is a number or not known; another type (a text, a date,
