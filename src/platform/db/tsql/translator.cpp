@@ -1438,10 +1438,9 @@ class Translator {
     }
     if (f == "str" || f == "space") {
       Ex e = simple(f == "str" ? "tsql_str" : "tsql_space", 1, f == "str" ? 3 : 1, "nvarchar(4000)");
-      // str's text has its length (10 unless a number states it): a char of it
+      // str's text has its length (10 unless a number states it)
       const bool length = a.size() > 1 && a[1].kind == Ex::NumLit && LooksInteger(a[1].lit);
-      e.term = f == "space" ? KnownTerm(SqlTypeOfDeclared("varchar"))
-                            : KnownTerm(SqlTypeOfDeclared("char(" + (length ? a[1].lit : std::string("10")) + ")"));
+      e.term = KnownTerm(SqlTypeOfDeclared(f == "space" ? "varchar" : "varchar(" + (length ? a[1].lit : std::string("10")) + ")"));
       return e;
     }
     if (f == "replicate") return textual("tsql_replicate", 2, 2, false);
