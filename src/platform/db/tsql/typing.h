@@ -157,7 +157,8 @@ const IntegerRange* OwnRange(const SqlType& t);
 //     of those two (the types a number adds days to), else `no`;
 //   'D' + 'o' or 'c': kMarkScale in `yes` as the opening or the close of the call that converts a
 //     value to the type (tsql_to_int( … , 'int'), tsql_store, tsql_to_decimal, tsql_to_float,
-//     tsql_to_datetime), `no` for a type none converts to; its term is a 'v' (see 'o');//   'B' bounded: kMarkScale in `yes` as the range code of an integer type's own range, else `no`;
+//     tsql_to_datetime), `no` for a type none converts to; its term is a 'v' (see 'o');
+//   'B' bounded: kMarkScale in `yes` as the range code of an integer type's own range, else `no`;
 //   'O' round: kMarkScale in `yes` as RoundCode (`no` where it is 0);
 //   'C' + property: kMarkScale in `yes` as VariantProperty's literal (`no` where it has none);
 //   'Z' + 's' or 'a': `no` where the type is a number or not known; another type (a text, a date,
