@@ -826,11 +826,15 @@ TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
       {"select cCode, cast(iQty as float) / 2 as q into #c from item where iQty > 5", "B02:3.5;C03:4.5;",
        "nvarchar(20),float"},
       {"select cCode, cName + 'x' as q into #d from item", "A01:Boltx;B02:Nutx;C03:;", "nvarchar(20),nvarchar(4000)"},
-      // typed by the first value that is not Null, further down; a column of Nulls only is int
+      // typed as SQL Server types the expression, whatever its values: a float, with Nulls only too
       {"select cCode, case when iQty > 6 then iQty * 1.5e0 end as q into #e from item order by cCode",
        "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
       {"select cCode, case when iQty < 0 then iQty * 1.5e0 end as q into #f from item order by cCode",
-       "A01:;B02:;C03:;", "nvarchar(20),int"},
+       "A01:;B02:;C03:;", "nvarchar(20),float"},
+      // typed by the first value that is not Null, further down, where the text does not tell the
+      // type (a text added to a number, whose "+" the values decide)
+      {"select cCode, case when iQty > 6 then iQty * 1.5e0 + '0' end as q into #h from item order by cCode",
+       "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
       // a decimal the text tells is declared as SQL Server types it, whatever its values
       {"select cCode, case when iQty < 0 then iQty * 1.5 end as q into #g from item order by cCode",
        "A01:;B02:;C03:;", "nvarchar(20),decimal(13,1)"},
