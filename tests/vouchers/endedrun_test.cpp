@@ -24,6 +24,7 @@
 #include "platform/ui/interactions.h"
 #include "vocre_fixture.h"
 #include "vouchers/common/generationrun.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
@@ -140,9 +141,16 @@ TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
        [](EndedRun&, auto& f, auto&, long) { Press(*f, "deselall"); }, kAsBefore, ""},
       {"a mark in a list shown while the run lived", false, WhileItLived,
        [](EndedRun&, auto& f, auto&, long id) { f->SGD1.ClickCell(RowOf(*f, id), col::kMark); }, kAsBefore, ""},
+      // The run changed the lines the form showed: the first edit is told so, and the lines read
+      // anew show held by the run; a click on one gives the run back, and the edit then stores.
       {"an edit of a line form shown before the run", true, BeforeTheRun,
-       [](EndedRun&, auto&, auto& v, long) { v->SGD7.EditCell(1, AmountColumn(*v), "55"); }, {"55|摘要", "20|摘要"},
-       ""},
+       [](EndedRun&, auto&, auto& v, long) {
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditNotBegun);
+         EXPECT_TRUE(ca::ShownHeld(v->SGD7, ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")), 1));
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditNotBegun);
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditEnded);
+       },
+       {"55|摘要", "20|摘要"}, ""},
       {"a click on a held line of a line form shown while the run lived", true, WhileItLived,
        [](EndedRun&, auto&, auto& v, long) { v->SGD7.ClickCell(1, AmountColumn(*v)); }, kAsBefore, ""},
       {"the batch summary of a line form shown before the run", true, BeforeTheRun,
@@ -186,6 +194,9 @@ TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
     m.meet(*this, f, v, a);
     const std::string title = m.lineForm ? InVofin(GivenBack(run, 2)) : InVocre(GivenBack(run, 2));
     std::vector<std::string> told{title};
+    // A line form that read the lines before the run says first that the run changed them.
+    if (m.lineForm && m.opened == BeforeTheRun)
+      told.insert(told.begin(), InVofin(ca::LinesChangedText(3, {1, "CA0618", userId_})));
     if (*m.alsoTold) told.push_back(InVofin(m.alsoTold));
     EXPECT_EQ(Boxes(), told);
     EXPECT_EQ(Lines(), before);

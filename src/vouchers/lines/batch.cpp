@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/dbaccess.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -35,6 +36,7 @@ std::string BatchText(com::Dictionary& dict, const char* key) { return com::Text
 }  // namespace
 
 void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
+  TellLinesChangedElsewhere();
   if (entry.Key == "batchMoType")
     BatchModifyVoucherType();
   else
@@ -43,18 +45,29 @@ void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
 
 int frmvofin::PeriodShown() const { return Combo3.ListIndex() + 1; }
 
-// One statement: it changes every line it names or none. A failure is shown by its description
-// alone; the statement is no text for the user. `changed`: the lines it changed.
+// One statement: it changes every line it names or none, in a transaction that reads the period's
+// month first: a month another user closed since the grids were loaded is not written. A failure is
+// shown by its description alone; the statement is no text for the user. `changed`: the lines it
+// changed.
 bool frmvofin::RunBatchStatement(const std::string& sql, long* changed) {
+  const int period = PeriodShown();
+  bool closed = false;
   try {
     long affected = 0;
-    detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
+    db::InTransaction(
+        CurrentSuiteDb(),
+        [&] {
+          closed = IsClosedPeriod(period);
+          if (!closed) detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
+        },
+        db::TransactionMode::Write);
     if (changed) *changed = affected;
-    return true;
   } catch (const com::Error& e) {
     LangMsgBox(e.Description(), vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
     return false;
   }
+  if (closed) TellClosedMeanwhile("Norv.ca.tekvar.frmvofin.BatchClosedMeanwhile", period);
+  return !closed;
 }
 
 bool frmvofin::RefuseBatchOnLockedPeriod() {

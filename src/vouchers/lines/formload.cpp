@@ -271,6 +271,7 @@ void frmvofin::Form_Load() {
 
   if (!step([&] { ApplyPrintSettings(RTPrn(), "64"); })) return;
   if (!step([&] { BindPortalToolbar(*this, true); })) return;
+  NoteLinesShown();
   if (!step([&] {
         const int first = g.gICYFTMethod == 1 ? 0 : 1;
         SSTab1.SetTab(first);

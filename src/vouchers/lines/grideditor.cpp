@@ -14,6 +14,7 @@
 #include "common/dbaccess.h"
 #include "common/filehelpers.h"
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -149,6 +150,9 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnClick = [this, g, p] {
     const int row = g->MouseRow(), col = g->MouseCol();
     m_ToldRow = m_ToldCol = -1;
+    // Read again after another user's change: the grid stands on its total row, and the edit this
+    // click would begin does not begin.
+    if (f_.TellLinesChangedElsewhere()) return;
     if (row < g->FixedRows() || row != g->Row() || col != g->Col() || IsTotalRow(*g, row) || g->EditLock()) return;
     const LineColumns c = ColumnsOf(*g, *p);
     if (col == c.debitDept || col == c.creditDept) {
@@ -213,10 +217,16 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   binds.emplace_back(id);
   Saved saved = Saved::Done;
   db::InTransaction(CurrentSuiteDb(), [&] {
-    // The line read again inside the write's transaction: what it holds stays so until the commit.
-    const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
+    // The line read again inside the write's transaction, and its month: what they hold stays so
+    // until the commit.
+    const LineValues line =
+        ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns + ", iPeriod");
     if (Note(line, 1) != Taken::No) {
       saved = Saved::Gone;
+    } else if (const long period = static_cast<long>(com::Val(line[3])); IsClosedPeriod(period)) {
+      // Closed by another user since the grid was loaded: its lines are the ledger's now.
+      m_ClosedPeriod = static_cast<int>(period);
+      saved = Saved::Closed;
     } else if (changed && changed(line[0])) {
       saved = Saved::Changed;
     } else {
@@ -343,6 +353,12 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   m_Refused = false;
   if (!begin) {
     f_.ReleaseRowLock();
+    return;
+  }
+  // Another user's change since the grid was read: told, and the grid read again, before any edit.
+  if (f_.TellLinesChangedElsewhere()) {
+    f_.m_RowLocked = false;
+    begin = false;
     return;
   }
   const int row = grid.Row(), col = grid.Col();
@@ -498,6 +514,11 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
   }
 }
 
+std::string GridEditor::MonthClosed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col) {
+  f_.TellClosedMeanwhile("Norv.ca.tekvar.frmvofin.ClosedMeanwhile", m_ClosedPeriod);
+  return StoredAfterGivingUp(grid, p, c, row, col);
+}
+
 bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                              int row) {
   std::string cell = grid.TextMatrix(row, c.amount);
@@ -581,6 +602,10 @@ void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const 
           write);
     });
     if (saved == Saved::Done) return;
+    if (saved == Saved::Closed) {
+      text = MonthClosed(grid, p, c, row, std::string(column) == "iamo" ? c.amount : c.summary);
+      return;
+    }
     if (saved == Saved::Gone) {
       // The amount the total counts for the line: for its amount cell, the one shown before the
       // typed text.
@@ -610,6 +635,8 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
     if (saved == Saved::Gone) {
       LineGone(grid, p, c, row, grid.TextMatrix(row, c.amount));
       text = f_.m_OldText;
+    } else if (saved == Saved::Closed) {
+      text = MonthClosed(grid, p, c, row, debit ? c.debit : c.credit);
     } else if (withItems) {
       ShowDepartment(grid, c, row, debit, card->Dept);
     }
@@ -720,6 +747,13 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   if (saved == Saved::Gone) {
     LineGone(grid, p, c, current, grid.TextMatrix(current, c.amount));
     text = f_.m_OldText;
+    return;
+  }
+  if (saved == Saved::Closed) {
+    text = MonthClosed(grid, p, c, current, col);
+    // Nothing is left to edit in the month: the edit ends, its line's lock with it.
+    grid.CancelEdit();
+    grid.SetTextMatrix(row, col, text);
     return;
   }
   ShowDepartment(grid, c, current, debit, card->Dept);

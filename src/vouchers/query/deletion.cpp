@@ -13,6 +13,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/query/frmvodel.h"
 #include "vouchers/query/internal.h"
 #include "vouchers/query/statements.h"
@@ -168,7 +169,10 @@ void frmvodel::DeleteVoucher() {
           conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
           if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.unlockFailed"};
         }
-        if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
+        if (reversal) return;
+        long freed = 0;
+        conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), &freed, db::adExecuteNoRecords);
+        if (freed > 0) MarkLinesChanged(conn, {G().gLoginPeriod}, "CA0617");
       });
     });
   } catch (const LedgerLockFailed& failed) {
