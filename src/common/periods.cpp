@@ -87,10 +87,11 @@ bool IsCAStartInYear() {
   return result;
 }
 
-bool IsClosedPeriod(long period) {
+bool IsClosedPeriod(long period) { return IsClosedPeriod(*detail::SuiteConn(), period); }
+
+bool IsClosedPeriod(db::Connection& conn, long period) {
   if (period < 1) return false;
-  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
-                                         std::to_string(period) + " and bflag_ca = 1");
+  auto rs = conn.Execute("select count(*) from gl_mend where iperiod = " + std::to_string(period) + " and bflag_ca = 1");
   return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
 }
 

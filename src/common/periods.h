@@ -5,6 +5,10 @@
 
 #include "platform/com/variant.h"
 
+namespace db {
+class Connection;
+}
+
 namespace ca {
 
 // First (isBegin) or last day of `period` of the login account set and year from the suite's
@@ -20,6 +24,8 @@ std::string FormatValidDate(const com::Variant& value);
 // A costing period the month end has closed (gl_mend.bflag_ca), read now on the suite's connection:
 // inside a transaction, as that transaction sees it.
 bool IsClosedPeriod(long period);
+// The same on `conn`, as its transaction sees it.
+bool IsClosedPeriod(db::Connection& conn, long period);
 
 // The login date lies before the first day of the current costing period (gPeriodStartDateMax).
 bool IsBeforeCurPeriod();
