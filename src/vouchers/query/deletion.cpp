@@ -191,7 +191,7 @@ void frmvodel::DeleteVoucher() {
         if (const std::string held = LedgerHoldNow(voucher.kind, voucher.number, false); !held.empty())
           throw ChangedMeanwhile{held};
         const int loginPeriod = G().gLoginPeriod;
-        if (!reversal && IsClosedPeriod(conn, loginPeriod))
+        if (!reversal && IsClosedPeriod(loginPeriod, &conn))
           throw ChangedMeanwhile{GetText("Norv.ca.tekvar.frmvodel.linesMonthClosed", loginPeriod)};
         for (const LedgerRow& row : rows) {
           long affected = 0;
