@@ -379,8 +379,8 @@ TEST_F(EndedRun, APartlySavedRunIsToldAsItStands) {
 }
 
 // Another session builds two of the three lines a loaded tab shows into a voucher: the edit of
-// one of them is refused for what is true of it, and the tab is loaded again, once, the user told
-// that two lines left it; the line left is edited as before.
+// one of them is refused for what is true of it, naming the voucher as the ledger does, and the tab
+// is loaded again, once, the user told that two lines left it; the line left is edited as before.
 TEST_F(EndedRun, AnEditThatMeetsBuiltLinesLoadsTheTabAgainAndSaysHowManyLeft) {
   const long a = Line(kSales, 10), b = Line(kSales, 20), c = Line(kSales, 30);
   auto v = LineForm();
@@ -388,9 +388,13 @@ TEST_F(EndedRun, AnEditThatMeetsBuiltLinesLoadsTheTabAgainAndSaysHowManyLeft) {
   Boxes();
   Exec("update pl_CO_CA_SPDf set bbuild = 1, copernum = N'7' where ID in (" + std::to_string(a) + ", " +
        std::to_string(b) + ")");
+  // The voucher in the ledger, as the ledger numbers it (its reversal is another voucher).
+  Exec("insert into GL_accvouch (coutsysname, coutno_id, csign, ino_id, iperiod) values (N'CA', N'7', N'记', 3, 1)");
+  Exec("insert into GL_accvouch (coutsysname, coutno_id, csign, ino_id, iperiod, coutsign) values (N'CA', N'7', N'记', 9, "
+       "1, N'冲销凭证')");
   v->SGD7.EditCell(1, AmountColumn(*v), "55");
   EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + Title("Norv.ca.tekvar.frmvofin.01913") + ": " +
-                                              ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "7") + "\r\n" +
+                                              ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "记-0003") + "\r\n" +
                                               ca::GetText("Norv.ca.tekvar.frmvofin.TabReloaded", 2L)});
   ASSERT_EQ(v->SGD7.Rows(), 3);
   const int id = ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")).id;

@@ -151,22 +151,27 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
   }
 
   // Only pending lines that are not part of a voucher take the type.
-  std::string code, sql;
+  std::string code, sql, lines;
   if (!step([&] {
         const std::string item = list.List(list.ListIndex());
         if (item.find(' ') == std::string::npos) com::Raise(5, "Invalid procedure call or argument", list.Name());
         code = VoucherTypeCode(item);
         const std::string period = PeriodText(Combo3.List(Combo3.ListIndex()));
-        if (byDepartment)
-          sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON "
-                "Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
-                period + " and bbuild=0 and copernum is null and Caq_COReal.cDepName =N'" +
-                SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
-        else
-          sql = "select * from pl_CO_CA_SPDf where ctype='" + std::string(kind->cType) + "' and iperiod=" + period +
-                " and bbuild=0 and copernum is null";
+        if (byDepartment) {
+          lines = " INNER JOIN Caq_COReal ON Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where "
+                  "pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
+                  period + " and bbuild=0 and Caq_COReal.cDepName =N'" + SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
+          sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf" + lines + " and copernum is null";
+        } else {
+          lines = " where ctype='" + std::string(kind->cType) + "' and iperiod=" + period + " and bbuild=0";
+          sql = "select * from pl_CO_CA_SPDf" + lines + " and copernum is null";
+        }
       }))
     return;
+  // The lines a voucher being made holds keep their type: the user's own choice says how many, so
+  // that the list is not taken for the type of every line.
+  HeldLines held;
+  const bool own = text::Trim(list.Tag()) != "-1";
   // The lines are read and written in one transaction that reads their month first: a month
   // another user closed since the grids were read keeps its lines as stored.
   auto& suiteDb = CurrentSuiteDb(Name());
@@ -220,9 +225,17 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
     if (!step([&] { rs->MoveNext(); })) return rollBack();
   }
   rs->Close();
+  if (own && !step([&] {
+        held = CountHeldLines(lines, "isnull(pl_CO_CA_SPDf.bdel, 0) = 0 and (pl_CO_CA_SPDf.copernum is not null or "
+                                     "ltrim(rtrim(isnull(pl_CO_CA_SPDf.cuser, ''))) <> '')");
+      }))
+    return rollBack();
   if (!step([&] { suiteDb.CommitTrans(); })) return rollBack();
   inTransaction = false;
   list.SetTag(IndexText(list));
+  if (held.count > 0)
+    LangMsgBox(held.Text("Norv.ca.tekvar.frmvofin.TypeHeld", ShownName(kKindNames, kind->cType)), vbInformation,
+               GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 }  // namespace ca

@@ -240,7 +240,19 @@ class frmvofin : public ui::Form {
   // The scratch database's title row for the current tab.
   void FillReportTitle();
   void PrintCurrentTab(GridOutput output);
-  bool RunBatchStatement(const std::string& sql, long* changed = nullptr);
+  // The pending lines a voucher being made holds, which a batch change or a voucher-type choice
+  // leaves as they are: how many, and the users who make those vouchers.
+  struct HeldLines {
+    long count = 0;
+    std::string holders;
+    // The text of `key` ("…One" for one line, "…By" when users are known) for the kind shown.
+    std::string Text(const std::string& key, const std::string& kindShown) const;
+  };
+  // Read on the suite's connection (inside the caller's transaction): the lines `fromWhere` (a
+  // from-less "where …" on pl_co_ca_spdf, joins first) names that meet `held`.
+  HeldLines CountHeldLines(const std::string& fromWhere, const std::string& held);
+  bool RunBatchStatement(const std::string& sql, long* changed = nullptr,
+                         const std::function<void()>& alsoRead = {});
   // True (and the user told) when the period shown is read-only: a batch change writes nothing
   // where the grids let no line be edited.
   bool RefuseBatchOnLockedPeriod();

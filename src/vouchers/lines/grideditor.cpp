@@ -33,6 +33,7 @@
 #include "platform/db/typednumber.h"
 #include "platform/db/types.h"
 #include "vouchers/common/generationrun.h"
+#include "vouchers/generation/completeline.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -118,6 +119,18 @@ void frmvofin::ReleaseRowLock() {
   if (!m_RowLocked) return;
   m_RowLock.funendtask();
   m_RowLocked = false;
+}
+
+void MarkIncomplete(ui::SuperGrid& grid, const LineColumns& c, int row) {
+  if (row < grid.FixedRows() || row >= grid.Rows() || IsTotalRow(grid, row) || ShownHeld(grid, c, row)) return;
+  for (const int col : {c.amount, c.debit, c.credit, c.summary}) {
+    if (col < 0 || col >= grid.Cols()) continue;
+    const bool missing = LinePartMissing(grid.TextMatrix(row, col), col == c.amount);
+    if (missing)
+      grid.SetCellBackColor(row, col, kIncompleteColour);
+    else if (grid.CellBackColorAt(row, col) == kIncompleteColour)
+      grid.SetCellBackColor(row, col, -1);
+  }
 }
 
 void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
@@ -298,7 +311,7 @@ void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineC
   const Taken why = m_Taken;
   const long id = row >= grid.FixedRows() && row < grid.Rows() ? GridEditorLineId(grid, row, c) : 0;
   std::string text = why == Taken::Numbered ? NumberedText(id)
-                     : why == Taken::Built  ? GetText(kLineBuiltKey, m_TakenBy)
+                     : why == Taken::Built  ? GetText(kLineBuiltKey, BuiltVoucherName())
                                             : GetText(kLineGoneKey);
   if (why != Taken::Numbered && row >= grid.FixedRows() && row < grid.Rows() && !IsTotalRow(grid, row)) {
     // The pending lines no longer hold it, nor perhaps others the same run or deletion took: a tab
@@ -313,6 +326,14 @@ void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineC
     m_Dropped = true;
   }
   LangMsgBox(text, vbExclamation, GetText(kCheckTitleKey));
+}
+
+std::string GridEditor::BuiltVoucherName() {
+  // The ledger's name, which the person finds in the voucher query; the module's own number where
+  // it cannot be read.
+  std::string name = m_TakenBy;
+  Guard([&] { name = LedgerVoucherName(CurrentConn(), m_TakenBy); });
+  return name;
 }
 
 std::string GridEditor::NumberedText(long id) {
@@ -353,6 +374,8 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   m_Refused = false;
   if (!begin) {
     f_.ReleaseRowLock();
+    // The line as the edit left it: what it still lacks stays marked.
+    MarkIncomplete(grid, ColumnsOf(grid, p), grid.Row());
     return;
   }
   // Another user's change since the grid was read: told, and the grid read again, before any edit.
@@ -814,6 +837,9 @@ void GridEditor::MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const Line
 
 void GridEditor::ValidateRow(ui::SuperGrid& grid, const GridProfile& p, int& result, int row) {
   const LineColumns c = ColumnsOf(grid, p);
+  // Rows nobody can complete here are no line to check: the total row, a line another user's run
+  // holds, a period shown read-only.
+  if (row < grid.FixedRows() || IsTotalRow(grid, row) || grid.EditLock() || ShownHeld(grid, c, row)) return;
   const std::string amount = grid.TextMatrix(row, c.amount), debit = grid.TextMatrix(row, c.debit),
                     credit = grid.TextMatrix(row, c.credit), summary = grid.TextMatrix(row, c.summary);
   bool accepted = true;

@@ -88,6 +88,10 @@ std::string LineAmountText(const com::Variant& amount);
 bool ShownHeld(const ui::SuperGrid& grid, const LineColumns& c, int row);
 // A last row painted with the loader's total row colour is the total row.
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
+// Marks the cells of the line of `row` that a voucher still needs (an amount other than 0, both
+// accounts, a summary) with kIncompleteColour, as CA0618 and the close judge a line, and clears
+// the mark from the cells filled; the total row and a held line keep their colours.
+void MarkIncomplete(ui::SuperGrid& grid, const LineColumns& c, int row);
 
 
 class GridEditor {
@@ -179,6 +183,8 @@ class GridEditor {
   // its tab's load did not fill loses the row, and its amount as shown, `amount`, the total). A
   // line numbered into a voucher being made stays.
   void LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, const std::string& amount);
+  // The voucher a line taken as built went into (m_TakenBy), as the ledger names it.
+  std::string BuiltVoucherName();
   // Why line `id`, numbered into voucher m_TakenBy, cannot be edited: the voucher being made, and
   // the user and computer of the run making it where the run is kept.
   std::string NumberedText(long id);

@@ -734,6 +734,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         for (int c = 1; c <= load->bandLast; ++c) g.SetCellBackColor(r, c, colour);
         band = colour;
       }
+      MarkIncomplete(g, ColumnsOf(g, *kind), r);
       rs->MoveNext();
     };
     for (; !rs->Eof(); ++r)
