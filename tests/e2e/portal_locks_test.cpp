@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1675,6 +1676,8 @@ TEST_F(CalculationSessions, TheVoucherRunAndItsSaveRefuseACalculationItsInputsNo
     EXPECT_NE(page.find("没有保存：" + stale + "。凭证没有记入总账，它的凭证行恢复为生成之前的样子。请先重新计算1月（CA0411），再生成凭证。"),
               std::string::npos)
         << page;
+    // The voucher as the ledger's window numbered it.
+    EXPECT_TRUE(std::regex_search(page, std::regex("凭证 [^ <]+-[0-9]{4} 没有保存："))) << page;
     Do(maker, "answer OK");
     Do(maker, "close");
     nothingKept();

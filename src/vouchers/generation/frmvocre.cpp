@@ -391,8 +391,9 @@ void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
             const std::vector<int> periods = PeriodsOfLines(conn, lines);
             // The voucher as the ledger numbered it.
             const com::Variant no = rstCurrentVouch->HasField("ino_id") ? rstCurrentVouch->Field("ino_id") : com::Variant();
-            stale = StaleCalculationText(conn, periods, "Norv.ca.tekvar.frmvocre.SaveStale",
-                                         no.IsNull() ? number : com::TextOf(sign) + "-" + com::TextOf(no));
+            stale = StaleCalculationText(
+                conn, periods, "Norv.ca.tekvar.frmvocre.SaveStale",
+                no.IsNull() ? number : LedgerVoucherName(com::TextOf(sign), static_cast<long>(no.ToDouble())));
             if (!stale.empty()) return;
             suiteDb.Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
             MarkLinesChanged(conn, periods, "CA0618");
