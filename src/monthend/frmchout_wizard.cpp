@@ -19,6 +19,7 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/lookups.h"
+#include "stdcost/calculation/runguards.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/generation/completeline.h"
 
@@ -27,6 +28,8 @@ namespace ca {
 namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
+constexpr LineLockUse kCloseLineLocks{"CA0615", "Norv.ca.tekvar.frmchout.lineinuse",
+                                      "Norv.ca.tekvar.frmchout.linesinuse"};
 
 // An amount in whole cents, read at the money columns' four decimals first, so that a binary
 // double just below a half cent does not round the other way.
@@ -292,6 +295,10 @@ void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
   auto& suiteDb = CurrentSuiteDb("frmchout");
+  // A line of the month in another user's edit (or in a voucher being made) refuses the close,
+  // naming its holder; held by the close, no edit of the month's lines begins until it has ended.
+  PendingLineLocks lines;
+  lines.Take(gCloseMonth, kCloseLineLocks);
   // What the system and voucher checks passed may have changed since in another session: checked
   // again under the close's write lock, the close refused naming what changed.
   CloseCostingMonth(suiteDb, checkedState_, gCloseMonth, year, login.LoginMonth(), [&] {
@@ -316,6 +323,7 @@ void frmchout::CloseMonth() {
                    Name());
     }
   });
+  lines.Release();
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

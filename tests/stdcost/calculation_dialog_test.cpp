@@ -278,6 +278,37 @@ TEST_F(CalculationDialogTest, ARecalculationNamesTheReopenedLinesItReplaced) {
   EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
 }
 
+// Amounts another user stored over the calculation's own figures (two labour lines of January):
+// a new calculation of the month replaces them and its result names each, with the amount stored,
+// what replaced it and what the calculation before gave; a line the new calculation makes no more
+// is named as gone. The next calculation, with none stored, names none.
+TEST_F(CalculationDialogTest, ARecalculationNamesTheStoredAmountsItReplaced) {
+  Open();
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  const std::string labour = "select ID from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生人工费用' and iamo = ";
+  const std::string kept = Rows(labour + "3845.45").front(), gone = Rows(labour + "13245.45").front();
+  // Another session: one amount stored over its figure, and one line that no cost object of the
+  // month stands behind any more.
+  Exec("update pl_CO_CA_SPDf set iamo = 23000 where ID = " + kept);
+  Exec("update pl_CO_CA_SPDf set iamo = 13000, cPPid = 9999 where ID = " + gone);
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  auto money = [](double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); };
+  EXPECT_EQ(LastBox(), std::string("计算成功！但是发现有 7 个警告,详细请查看检查报告！") + "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editsreplaced", 2) + "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editreplaced", "结转本期发生人工费用 MO2026010001-2 S002 机加工车间",
+                                       money(23000), money(3845.45), money(3845.45)) +
+                           "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editgone", "结转本期发生人工费用 机加工车间", money(13000), "",
+                                       money(13245.45)));
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and (iamo in (23000, 13000) or cPPid = 9999)"),
+            (std::vector<std::string>{"0"}));
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
+}
+
 TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {
   struct Case {
     const char* month;

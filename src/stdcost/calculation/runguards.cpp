@@ -20,6 +20,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 
 namespace ca {
 
@@ -42,28 +43,6 @@ std::vector<std::string> PendingLineIds(int period) {
     ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
   if (rs && rs->State() == db::adStateOpen) rs->Close();
   return ids;
-}
-
-// The lines by id as the voucher forms show them: kind, item, cost centre and amount.
-std::map<std::string, std::string> LineLabels(const std::vector<std::pair<std::string, std::string>>& lines) {
-  std::string list;
-  for (const auto& [id, why] : lines) list += (list.empty() ? "" : ",") + id;
-  std::map<std::string, std::string> labels;
-  auto rs = CurrentConn().Execute(
-      "select l.ID,l.cType,l.cInvCode,isnull(d.cDepName,l.cDeptID) as cCentre,l.iamo from pl_CO_CA_SPDf l "
-      "left join department d on d.cDepCode=l.cDeptID where l.ID in (" + list + ")");
-  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
-    std::string label = ShownName(kKindNames, NullToEmpty(rs->Value("cType")));
-    for (const char* field : {"cInvCode", "cCentre"}) {
-      const std::string part = text::Trim(NullToEmpty(rs->Value(field)));
-      if (!part.empty()) label += " " + part;
-    }
-    const com::Variant amount = rs->Value("iamo");
-    if (!amount.IsNull()) label += " " + com::Format(amount, G().gMoneyFormat).ToString();
-    labels[std::to_string(static_cast<long long>(rs->Value("ID").ToDouble()))] = label;
-  }
-  if (rs && rs->State() == db::adStateOpen) rs->Close();
-  return labels;
 }
 
 }  // namespace
@@ -130,7 +109,7 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
   if (!runs.empty()) Refuse(GetText("Norv.ca.tekvar.frmStCost.vouchersmade", period, runs));
 }
 
-void PendingLineLocks::Take(int period) {
+void PendingLineLocks::Take(int period, const LineLockUse& use) {
   Release();
   const std::vector<std::string> ids = PendingLineIds(period);
   if (ids.empty()) return;
@@ -139,21 +118,22 @@ void PendingLineLocks::Take(int period) {
   lock_.guser = CurrentLogin().UserId();
   lock_.gcomputer = SessionComputer();
   lock_.gsource = "sheet";
-  lock_.gfunction = "CA0411";
+  lock_.gfunction = use.function;
   lock_.gid.clear();
   std::vector<std::pair<std::string, std::string>> refused;
   taken_ = lock_.funtaskEach(ids, refused);
   if (refused.empty()) return;
   Release();
-  const auto labels = LineLabels(refused);
+  std::vector<std::string> held;
+  for (const auto& [id, why] : refused) held.push_back(id);
+  const auto labels = LineLabels(CurrentConn(), held);
   CutList list;
   for (const auto& [id, why] : refused) {
     if (!list.NextShown()) continue;
     const auto label = labels.find(id);
     list.Add((label == labels.end() ? id : label->second) + ": " + why);
   }
-  Refuse(GetCountText("Norv.ca.tekvar.frmStCost.lineinuse", "Norv.ca.tekvar.frmStCost.linesinuse", list.Count(),
-                      period, list.Text()));
+  Refuse(GetCountText(use.oneKey, use.manyKey, list.Count(), period, list.Text()));
 }
 
 void PendingLineLocks::Confirm(int period) const {

@@ -48,9 +48,20 @@ void ConfirmCheckedVersion(const std::string& checked);
 // posted, and no voucher made of the period's lines since. Raises in the login's words.
 void ConfirmCheckedMonths(const MonthState& checked, int period);
 
+// Who takes a period's line locks: the menu code the locks name to the users they refuse, and the
+// taker's refusal when a line is held, for one line and for several ({0} the count, {1} the period,
+// {2} the lines with their holders).
+struct LineLockUse {
+  const char* function;
+  const char* oneKey;
+  const char* manyKey;
+};
+inline constexpr LineLockUse kCalculationLineLocks{"CA0411", "Norv.ca.tekvar.frmStCost.lineinuse",
+                                                   "Norv.ca.tekvar.frmStCost.linesinuse"};
+
 // The locks of the pending voucher lines of a period (those a calculation deletes and writes
-// again), of the kind the voucher forms lock a line by: while they are held no edit of a line or
-// voucher run can take one.
+// again, those a close freezes), of the kind the voucher forms lock a line by: while they are held
+// no edit of a line or voucher run can take one.
 class PendingLineLocks {
  public:
   PendingLineLocks() = default;
@@ -59,7 +70,7 @@ class PendingLineLocks {
   ~PendingLineLocks() { Release(); }
   // Takes the locks of all of `period`'s pending lines or none: a line another session holds
   // raises (kErrCalculationRefused) naming each such line with its holder, in the login's words.
-  void Take(int period);
+  void Take(int period, const LineLockUse& use = kCalculationLineLocks);
   // Inside the run's transaction: raises when the period's pending lines are not the ones locked
   // (a line added or reopened since), so that no line is deleted unlocked.
   void Confirm(int period) const;

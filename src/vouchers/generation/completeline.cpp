@@ -50,12 +50,15 @@ LineValues LineValuesOf(const std::function<std::string(const char* field)>& rea
   return line;
 }
 
+bool LinePartMissing(const std::string& value, bool amount) {
+  return amount ? com::Val(com::Variant(value)) == 0 : text::Trim(value).empty();
+}
+
 std::string MissingLineParts(const LineValues& line) {
   std::string parts;
   for (const Part& p : kParts) {
     const std::string& v = line.*p.value;
-    const bool missing = p.amount ? com::Val(com::Variant(v)) == 0 : text::Trim(v).empty();
-    if (!missing) continue;
+    if (!LinePartMissing(v, p.amount)) continue;
     if (!parts.empty()) parts += " / ";
     parts += GetText(p.missingKey);
   }

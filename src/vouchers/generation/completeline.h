@@ -16,6 +16,9 @@ struct LineValues {
 
 // The condition, on the columns of `table`, that a line carries every part.
 std::string CompleteLineCondition(const std::string& table = "pl_CO_CA_SPDf");
+// One part as a grid or a record shows it is missing: an amount that reads as 0, a text that is
+// empty or blank.
+bool LinePartMissing(const std::string& value, bool amount);
 // The names of the parts the line lacks in the login's language, joined by " / "; "" when complete.
 std::string MissingLineParts(const LineValues& line);
 // The columns a record must hold for MissingLineParts, as a select list.

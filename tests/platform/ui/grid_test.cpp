@@ -431,11 +431,11 @@ TEST_F(SuperGridTest, LeavingAnEditedRowAsksRowCheckAndMayBeRefused) {
   refuseRow = false;
   EXPECT_TRUE(g.ClickCell(2, 1));
   EXPECT_EQ(ev, (std::vector<std::string>{"RowCheck 1", "RowCheck 1", "RowChange 2"}));
-  // A row that was not edited is left without a check; code moves never ask.
+  // A row the user leaves is checked though not edited; code moves never ask.
   ev.clear();
   g.ClickCell(1, 1);
   g.SetRow(2);
-  EXPECT_EQ(ev, (std::vector<std::string>{"RowChange 1", "RowChange 2"}));
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowCheck 2", "RowChange 1", "RowChange 2"}));
 }
 
 TEST_F(SuperGridTest, AnArrowKeyMovesAsAClickDoesWithoutTheMouseAndTheClick) {
