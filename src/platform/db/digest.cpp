@@ -10,46 +10,54 @@ namespace db {
 
 namespace {
 
-uint64_t Mix(uint64_t hash, uint64_t v) {
-  hash ^= v + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-  hash *= 0xff51afd7ed558ccdULL;
-  hash ^= hash >> 33;
-  hash *= 0xc4ceb9fe1a85ec53ULL;
-  return hash ^ (hash >> 33);
+// Each value is folded into its row's hash a word at a time (FNV-1a on 64-bit words: cheap, and
+// a step that cannot map two hashes to one); each row's hash is then spread over all its bits.
+constexpr uint64_t kPrime = 0x100000001b3ULL;
+
+uint64_t Fold(uint64_t hash, uint64_t word) { return (hash ^ word) * kPrime; }
+
+// The finalizer of splitmix64: every bit of the result depends on every bit of `x`.
+uint64_t Spread(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
 }
 
 enum Tag : uint64_t { kNull = 1, kNumber = 2, kText = 3, kBlob = 4 };
 
+uint64_t FoldBytes(uint64_t hash, Tag tag, const unsigned char* p, int n) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int i = 0; i < n; ++i) h = (h ^ p[i]) * kPrime;
+  return Fold(Fold(Fold(hash, tag), h), static_cast<uint64_t>(n));
+}
+
 // A text as the collation compares it: without its trailing blanks, ASCII letters folded.
-uint64_t MixText(uint64_t hash, const unsigned char* p, int n) {
+uint64_t FoldText(uint64_t hash, const unsigned char* p, int n) {
   while (n > 0 && p[n - 1] == ' ') --n;
   uint64_t h = 0xcbf29ce484222325ULL;
   for (int i = 0; i < n; ++i) {
     const unsigned char c = p[i] >= 'A' && p[i] <= 'Z' ? static_cast<unsigned char>(p[i] + ('a' - 'A')) : p[i];
-    h = (h ^ c) * 0x100000001b3ULL;
+    h = (h ^ c) * kPrime;
   }
-  return Mix(Mix(Mix(hash, kText), h), static_cast<uint64_t>(n));
+  return Fold(Fold(Fold(hash, kText), h), static_cast<uint64_t>(n));
 }
 
-uint64_t MixValue(uint64_t hash, sqlite3_value* v) {
+uint64_t FoldValue(uint64_t hash, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return Mix(hash, kNull);
+    case SQLITE_NULL: return Fold(hash, kNull);
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
       double d = sqlite3_value_double(v);
       if (d == 0) d = 0;  // -0 is 0
       uint64_t bits = 0;
       std::memcpy(&bits, &d, sizeof bits);
-      return Mix(Mix(hash, kNumber), bits);
+      return Fold(Fold(hash, kNumber), bits);
     }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-      uint64_t h = 0xcbf29ce484222325ULL;
-      const int n = sqlite3_value_bytes(v);
-      for (int i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
-      return Mix(Mix(Mix(hash, kBlob), h), static_cast<uint64_t>(n));
-    }
-    default: return MixText(hash, sqlite3_value_text(v), sqlite3_value_bytes(v));
+    case SQLITE_BLOB:
+      return FoldBytes(hash, kBlob, static_cast<const unsigned char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default: return FoldText(hash, sqlite3_value_text(v), sqlite3_value_bytes(v));
   }
 }
 
@@ -68,13 +76,13 @@ bool Empty(sqlite3_value* v) {
   }
 }
 
-// Two sums of row hashes from different seeds and the count of rows: sums, so that the order of
-// the rows does not matter.
+// Two sums of the rows' hashes, each spread its own way, and the count of rows: sums, so that the
+// order of the rows does not matter; two, so that the digest has 128 bits.
 struct State {
   uint64_t first = 0, second = 0, rows = 0;
 };
 
-constexpr uint64_t kFirstSeed = 0x6469676573743a31ULL, kSecondSeed = 0x6469676573743a32ULL;
+constexpr uint64_t kSeed = 0x6469676573743a31ULL, kSecond = 0x9e3779b97f4a7c15ULL;
 
 void Step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* state = static_cast<State*>(sqlite3_aggregate_context(ctx, sizeof(State)));
@@ -87,13 +95,10 @@ void Step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 1 + static_cast<int>(keys); i < argc && nothing; ++i) nothing = Empty(argv[i]);
     if (nothing) return;
   }
-  uint64_t first = kFirstSeed, second = kSecondSeed;
-  for (int i = 1; i < argc; ++i) {
-    first = MixValue(first, argv[i]);
-    second = MixValue(second, argv[i]);
-  }
-  state->first += first;
-  state->second += second;
+  uint64_t hash = kSeed;
+  for (int i = 1; i < argc; ++i) hash = FoldValue(hash, argv[i]);
+  state->first += Spread(hash);
+  state->second += Spread(hash ^ kSecond);
   ++state->rows;
 }
 
@@ -102,8 +107,8 @@ void Final(sqlite3_context* ctx) {
   const State none;
   if (!state) state = &none;
   char text[kDigestLength + 1];
-  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(Mix(state->first, state->rows)),
-                static_cast<unsigned long long>(Mix(state->second, state->rows)));
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(Spread(state->first ^ state->rows)),
+                static_cast<unsigned long long>(Spread(state->second + state->rows)));
   sqlite3_result_text(ctx, text, kDigestLength, SQLITE_TRANSIENT);
 }
 
