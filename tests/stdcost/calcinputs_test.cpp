@@ -24,9 +24,6 @@
 
 namespace {
 
-using stdcost_test::GateLogin;
-using stdcost_test::HookedStCost;
-using stdcost_test::StdCostDb;
 
 // Table and column names as the schema compares them.
 std::string Lower(std::string s) {
@@ -46,22 +43,11 @@ struct Accesses {
   std::map<std::string, std::set<std::string>> reads, writes;
 };
 
-class CalcInputsTest : public StdCostDb {
+class CalcInputsTest : public stdcost_test::CalculationDb {
  protected:
-  void SetUp() override {
-    StdCostDb::SetUp();
-    gate = std::make_shared<GateLogin>();
-    gate->connectionString = login->connectionString;
-    gate->basePath = login->basePath;
-    gate->month = 1;
-    gate->loginDate = com::DateSerial(2026, 1, 31);
-    ca::G().gLogin = gate;
-    ca::G().gCalPrevPeriod = 0;
-    ca::G().gStCost = std::make_shared<HookedStCost>();
-  }
   void TearDown() override {
     db::SetAccessTrace(nullptr);
-    StdCostDb::TearDown();
+    CalculationDb::TearDown();
   }
 
   // The month checked and calculated through the dialog, the options read as the login reads
@@ -104,7 +90,6 @@ class CalcInputsTest : public StdCostDb {
     return ca::ChangedCalculationInputs(*ca::G().gSuiteDb->AdoConnection(), period);
   }
 
-  std::shared_ptr<GateLogin> gate;
   std::string status;
 };
 

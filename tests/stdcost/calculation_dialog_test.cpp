@@ -21,9 +21,6 @@
 
 namespace {
 
-using stdcost_test::GateLogin;
-using stdcost_test::HookedStCost;
-using stdcost_test::StdCostDb;
 
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
@@ -44,25 +41,13 @@ std::string VouchersFirst(const std::string& vouchers) {
          "）：请先在凭证查询（CA0617）中删除这些凭证（已记账的凭证请冲销，并将冲销凭证记账），再重新计算。";
 }
 
-class CalculationDialogTest : public StdCostDb {
+class CalculationDialogTest : public stdcost_test::CalculationDb {
  protected:
-  void SetUp() override {
-    StdCostDb::SetUp();
-    gate = std::make_shared<GateLogin>();
-    gate->connectionString = login->connectionString;
-    gate->basePath = login->basePath;
-    gate->month = 1;
-    gate->loginDate = com::DateSerial(2026, 1, 31);
-    ca::G().gLogin = gate;
-    ca::G().gCalPrevPeriod = 0;
-    cost = std::make_shared<HookedStCost>();
-    ca::G().gStCost = cost;
-  }
   void TearDown() override {
     db::ClearFaults();
     if (form && form->Loaded()) form->Unload();
     form.reset();
-    StdCostDb::TearDown();
+    CalculationDb::TearDown();
   }
   ca::frmStCost& Open() {
     form = std::make_shared<ca::frmStCost>();
@@ -99,8 +84,6 @@ class CalculationDialogTest : public StdCostDb {
            (form->CancelCmd.Enabled() ? "X" : "-");
   }
 
-  std::shared_ptr<GateLogin> gate;
-  std::shared_ptr<HookedStCost> cost;
   std::shared_ptr<ca::frmStCost> form;
 };
 
@@ -326,6 +309,8 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
        kDbRefused + testsupport::kDiskFull},
+      // The digests of its inputs fail after the earlier run's were deleted and the first written.
+      {"FROM inventory t WHERE", false, "", kDbRefused + std::string("the step failed")},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
       {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",

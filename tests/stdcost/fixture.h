@@ -185,4 +185,25 @@ class StdCostDb : public catest::DemoDb {
   }
 };
 
+// The calculation dialog's January on the demo company: a login on the month's last day that
+// records what the function gate was asked, and the calculation service with its hook.
+class CalculationDb : public StdCostDb {
+ protected:
+  void SetUp() override {
+    StdCostDb::SetUp();
+    gate = std::make_shared<GateLogin>();
+    gate->connectionString = login->connectionString;
+    gate->basePath = login->basePath;
+    gate->month = 1;
+    gate->loginDate = com::DateSerial(2026, 1, 31);
+    ca::G().gLogin = gate;
+    ca::G().gCalPrevPeriod = 0;
+    cost = std::make_shared<HookedStCost>();
+    ca::G().gStCost = cost;
+  }
+
+  std::shared_ptr<GateLogin> gate;
+  std::shared_ptr<HookedStCost> cost;
+};
+
 }  // namespace stdcost_test

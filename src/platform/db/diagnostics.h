@@ -107,8 +107,8 @@ bool TraceEnabled();
 // Access trace, off by default: the sink sees what each statement reads and writes, table by
 // table and column by column, as SQLite compiles it on any of the layer's connections (its
 // authorizer), the procedures' and the functions' statements among them. A statement compiled
-// before the trace was switched on or off is compiled again at its next run, so that none is
-// missed. The sink runs inside SQLite's compiler: it must not use the connection.
+// before the trace was switched on is compiled again at its next run, so that none is missed. The
+// sink runs inside SQLite's compiler: it must not use the connection.
 enum class Access { Read, Insert, Update, Delete };
 struct AccessEvent {
   std::string catalog;   // Initial Catalog of the connection

@@ -1,7 +1,6 @@
 #include "stdcost/calculation/calcinputs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,7 +20,7 @@ namespace {
 
 constexpr ReadKind kInput = ReadKind::Input;
 
-// The rows of a run's period, of its earlier months and of its version.
+// The rows of a run's period, and of its version.
 constexpr const char* kPeriod = "t.iPeriod = :period";
 constexpr const char* kVersion = "t.COVersion = :version";
 // The documents a run reads: those dated up to its last day.
@@ -250,13 +249,9 @@ std::vector<std::pair<std::string, com::Variant>> Binds(db::Connection& conn, in
           {":begin", com::Variant(s.begin)},  {":end", com::Variant(s.end)}};
 }
 
-// Each input's digest by its key.
-std::map<std::string, std::string> Digests(db::Connection& conn, int period, const Selection& s) {
-  const auto binds = Binds(conn, period, s);
-  std::map<std::string, std::string> out;
-  for (const CalculationRead& read : CalculationReads())
-    if (read.kind == ReadKind::Input) out[read.key] = conn.Scalar(DigestStatement(read), binds).ToString();
-  return out;
+std::string Digest(db::Connection& conn, const CalculationRead& input,
+                   const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  return conn.Scalar(DigestStatement(input), binds).ToString();
 }
 
 }  // namespace
@@ -267,8 +262,10 @@ void RecordCalculationInputs(db::Connection& conn, int period) {
   conn.Run("DELETE FROM pl_CO_CalInputs WHERE iPeriod = ?", {{"", p}});
   const std::string insert = "INSERT INTO pl_CO_CalInputs (iPeriod, cFunction, cDigest) VALUES (?, ?, ?)";
   conn.Run(insert, {{"", p}, {"", com::Variant(kSelectionKey)}, {"", com::Variant(SelectionText(s))}});
-  for (const auto& [key, digest] : Digests(conn, period, s))
-    conn.Run(insert, {{"", p}, {"", com::Variant(key)}, {"", com::Variant(digest)}});
+  const auto binds = Binds(conn, period, s);
+  for (const CalculationRead& input : CalculationReads())
+    if (input.kind == ReadKind::Input)
+      conn.Run(insert, {{"", p}, {"", com::Variant(input.key)}, {"", com::Variant(Digest(conn, input, binds))}});
 }
 
 std::vector<std::string> ChangedCalculationInputs(db::Connection& conn, int period) {
@@ -283,12 +280,13 @@ std::vector<std::string> ChangedCalculationInputs(db::Connection& conn, int peri
   Selection s;
   const auto selection = recorded.find(kSelectionKey);
   if (selection == recorded.end() || !ParseSelection(selection->second, s)) return changed;
-  const std::map<std::string, std::string> now = Digests(conn, period, s);
-  for (const CalculationRead& read : CalculationReads()) {
-    if (read.kind != ReadKind::Input) continue;
-    const auto it = recorded.find(read.key);
-    if (it == recorded.end() || it->second == now.at(read.key)) continue;
-    if (std::find(changed.begin(), changed.end(), read.function) == changed.end()) changed.emplace_back(read.function);
+  const auto binds = Binds(conn, period, s);
+  for (const CalculationRead& input : CalculationReads()) {
+    if (input.kind != ReadKind::Input) continue;
+    // An input known since the month was calculated stands as read too.
+    const auto it = recorded.find(input.key);
+    if (it == recorded.end() || std::find(changed.begin(), changed.end(), input.function) != changed.end()) continue;
+    if (it->second != Digest(conn, input, binds)) changed.emplace_back(input.function);
   }
   return changed;
 }
