@@ -64,6 +64,15 @@ close
 )";
 // The vouchers the ledger posted and the query reversed are voided once their lines came back, so
 // that the query lists the newest voucher alone.
+// CA0390's "取数": the period's issues to the outsourcing orders.
+constexpr const char* kTakeOutsourcedMaterial =
+    "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nmodal frmGetOption {\nanswer OK 执行完毕！\nclick cmdOK\n"
+    "click cmdCancel\n}\ntoolbar CTBCtrl1 getdata\nclose frmOmBSW\n";
+// The close at a terminal up to its question about the incomplete sales line: the module check, the
+// voucher lines, the reconciliation, the close; then its cancel once it has answered.
+constexpr const char* kCloseAtItsQuestion = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick "
+                                            "Command1\nset Text1 5001\nclick Command3\nclick Command3\nclick "
+                                            "Command2\n}\nmenu CA0615\n";
 constexpr const char* kVoidPosted = "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and cbook is not null\n";
 constexpr const char* kPost =
     "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
@@ -1373,6 +1382,67 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
+// What another user does after January's calculation, while the close stands at its question.
+// CA0390's data taken again with the figures it holds (new rows) and CA0391 opened (a row of 0
+// for the object without a fee) change nothing the calculation read: the close goes through.
+TEST_F(CalculationSessions, WorkThatChangesNoFigureLeavesTheCloseStanding) {
+  Prepare();
+  // CA0390's data as taken from the issues (the ten castings sent for assembly besides machining's
+  // 150), and January calculated on it.
+  ASSERT_EQ(Run("taken", "cost", kTakeOutsourcedMaterial).exit, 0);
+  ASSERT_EQ(Run("recalculated", "demo", Calculate()).exit, 0);
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  Terminal a = StartAtTerminal("close", "demo");
+  a.Type(kCloseAtItsQuestion);
+  ASSERT_TRUE(WaitForOutput("close", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close.out");
+  const Ended b = Run("again", "cost",
+                      std::string(kTakeOutsourcedMaterial) +
+                          "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nclose frmOmPrcData\n");
+  ASSERT_EQ(b.exit, 0) << b.out;
+  EXPECT_EQ(Rows("select iRealCOID, iOutQua from pl_CO_OmBSW where iPeriod = 1 order by iRealCOID"),
+            (std::vector<std::string>{"1001|150", "1002|10"}));
+  a.Type("yes\n");
+  ASSERT_TRUE(WaitForOutput("close", "answer (", 2)) << spawn::ReadAll(dir_ / "close.out");
+  const Ended e = Finish(a, "close", "OK\n");
+  EXPECT_NE(BoxWith(e.out, "1 月已结账！"), "") << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
+}
+
+// Another user's incremental roll-up of the base version (CA0410) after January's calculation,
+// while the close stands at its question: the unit costs the calculation read changed, the close
+// refuses naming the roll-up, and the calculation dialog says the results are stale.
+TEST_F(CalculationSessions, AnotherUsersRollUpMakesTheCalculationStale) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  Terminal a = StartAtTerminal("close", "demo");
+  a.Type(kCloseAtItsQuestion);
+  ASSERT_TRUE(WaitForOutput("close", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close.out");
+  // The end cover S005 takes 0.6 kg of plate from 20 January (the bills are another module's).
+  const Ended b = Run(
+      "rollup", "cost",
+      "sql insert into bom_bom (BomId, BomType, Version, VersionDesc, VersionEffDate, VersionEndDate, RelsDate, Status, "
+      "CreateUser) values (9, 1, '2.0', N'加厚', '2026-01-20', '2099-12-31', '2026-01-20', 3, 'demo')\n"
+      "sql insert into bom_parent (BomId, ParentId) select 9, PartId from bas_part where InvCode = 'S005'\n"
+      "sql insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, EffBegDate, EffEndDate, BaseQtyN, BaseQtyD, "
+      "CompScrap, WIPType, cWhCode) select 9, case InvCode when 'M002' then 10 else 20 end, '0010', PartId, "
+      "'2026-01-20', '2099-12-31', case InvCode when 'M002' then 0.6 else 0.2 end, 1, 0, 3, '01' from bas_part "
+      "where InvCode in ('M002', 'M004')\n"
+      "modal frmUnitStCost {\nanswer OK\nclick ChkCmd\nanswer Yes\nanswer Yes\nanswer OK 增量计算完成!\n"
+      "click CmpAddCmd\nclick CancelCmd\n}\nmenu CA0410\n");
+  ASSERT_EQ(b.exit, 0) << b.out;
+  a.Type("yes\n");
+  ASSERT_TRUE(WaitForOutput("close", "answer (", 2)) << spawn::ReadAll(dir_ / "close.out");
+  const Ended e = Finish(a, "close", "OK\n");
+  EXPECT_NE(BoxWith(e.out, "CA0410（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。"), "") << e.out;
+  EXPECT_EQ(BoxWith(e.out, "1 月已结账！"), "") << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "0");
+  const Ended status = Run("status", "demo", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+  EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 CA0410 的数据已修改，请重新计算\""), std::string::npos)
+      << status.out;
+}
+
 // January calculated and vouched; CA0390's quantity 150 stored as 190 by another user. Stored while
 // the close waits at its question (its module check passed), the close refuses where it writes;
 // stored before, the module check refuses and the calculation dialog says the result is stale;
@@ -1389,15 +1459,11 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
     EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), quantity);
   };
   const std::string closed = "select cast(bflag_ca as int) from gl_mend where iperiod = 1";
-  // The close at a terminal: the module check, the voucher lines (the incomplete sales line asked
-  // about), the reconciliation, the close; then its cancel.
-  const std::string close = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
-                            "set Text1 5001\nclick Command3\nclick Command3\nclick Command2\n}\nmenu CA0615\n";
   const std::string stale = "CA0390（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。";
   {
     SCOPED_TRACE("stored while the close stood at its question");
     Terminal a = StartAtTerminal("close1", "demo");
-    a.Type(close);
+    a.Type(kCloseAtItsQuestion);
     ASSERT_TRUE(WaitForOutput("close1", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close1.out");
     store("store1", "190");
     a.Type("yes\n");

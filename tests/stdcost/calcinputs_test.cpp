@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,7 +22,6 @@
 #include "stdcost/calculation/frmstcost.h"
 
 namespace {
-
 
 // Table and column names as the schema compares them.
 std::string Lower(std::string s) {
@@ -55,8 +53,9 @@ class CalcInputsTest : public stdcost_test::CalculationDb {
   void Calculate(Accesses* accesses = nullptr) {
     if (accesses)
       db::SetAccessTrace([accesses](const db::AccessEvent& e) {
-        // The digests' own statements read what the list names; the engine's schema and the
-        // statements' own temporary tables are no tables of the company.
+        // The digests' own statements read what the list names; the engine's schema, the system
+        // database (the function locks) and the statements' own temporary tables are no tables of
+        // the company.
         if (e.statement.find("morvane_digest") != std::string::npos) return;
         if (e.database != "main") return;
         const std::string table = Lower(e.table);
@@ -129,18 +128,20 @@ TEST_F(CalcInputsTest, TheListNamesEverythingTheCalculationReads) {
     if (whole.count(table)) continue;
     ASSERT_TRUE(named.count(table)) << "the calculation reads " << table << ", which the list does not name";
     for (const std::string& column : columns)
-      EXPECT_TRUE(column.empty() || named.at(table).count(column)) << "the calculation reads " << table << "." << column;
+      EXPECT_TRUE(column.empty() || named.at(table).count(column))
+          << "the calculation reads " << table << "." << column;
   }
   // What the run writes is its own: its results and work, and the locks its guards take.
   for (const auto& [table, columns] : seen.writes)
-    EXPECT_TRUE(written.count(table)) << "the calculation writes " << table << ", which the list does not name as its own";
+    EXPECT_TRUE(written.count(table)) << "the calculation writes " << table
+                                      << ", which the list does not name as its own";
   // The list names no input the calculation does not read.
   for (const auto& [table, columns] : named) {
     if (whole.count(table)) continue;
     ASSERT_TRUE(seen.reads.count(table)) << "the list names " << table << ", which the calculation does not read";
     for (const std::string& column : columns)
-      EXPECT_TRUE(seen.reads.at(table).count(column)) << "the list names " << table << "." << column
-                                                      << ", which the calculation does not read";
+      EXPECT_TRUE(seen.reads.at(table).count(column))
+          << "the list names " << table << "." << column << ", which the calculation does not read";
   }
 }
 
@@ -193,14 +194,15 @@ class InputRows : public CalcInputsTest {
   // Another value: a flag turned, a number one more, another text.
   void Change(const Target& t) {
     const std::string& c = t.column;
-    Conn().Run("UPDATE " + t.table + " SET " + c + " = case when typeof(" + c + ") in ('integer', 'real') then (case when " + c +
-         " in (0, 1) then 1 - " + c + " else " + c + " + 1 end) when " + c + " is null then 1 when " + c +
-         " = 'Z' then 'Y' else 'Z' end WHERE rowid = " + std::to_string(t.rowid),
+    Conn().Run("UPDATE " + t.table + " SET " + c + " = case when typeof(" + c +
+                   ") in ('integer', 'real') then (case when " + c + " in (0, 1) then 1 - " + c + " else " + c +
+                   " + 1 end) when " + c + " is null then 1 when " + c +
+                   " = 'Z' then 'Y' else 'Z' end WHERE rowid = " + std::to_string(t.rowid),
                {});
   }
   void Restore(const Target& t) {
-    Conn().Run("UPDATE " + t.table + " SET " + t.column + " = " + t.literal + " WHERE rowid = " + std::to_string(t.rowid),
-               {});
+    Conn().Run(
+        "UPDATE " + t.table + " SET " + t.column + " = " + t.literal + " WHERE rowid = " + std::to_string(t.rowid), {});
   }
   // Each input of `period` that has a row: a change of it makes the month stale, naming its
   // function; stored back as it was, the month stands again. The inputs done go to `done`.
@@ -254,7 +256,8 @@ TEST_F(InputRows, AChangeOfAnyInputMakesTheMonthStale) {
 TEST_F(CalcInputsTest, WhatChangesNoFigureLeavesTheMonthStanding) {
   Calculate();
   ASSERT_EQ(status, "计算成功");
-  const std::vector<std::string> recorded = Rows("select cFunction, cDigest from pl_CO_CalInputs where iPeriod = 1 order by cFunction");
+  const std::vector<std::string> recorded =
+      Rows("select cFunction, cDigest from pl_CO_CalInputs where iPeriod = 1 order by cFunction");
   struct Case {
     const char* change;
     std::vector<std::string> changed;
@@ -262,16 +265,19 @@ TEST_F(CalcInputsTest, WhatChangesNoFigureLeavesTheMonthStanding) {
       {"insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) values (1, 1002, 0, 0)", {}},
       {"select * into #b from pl_CO_OmBSW where iPeriod = 1; delete from pl_CO_OmBSW where iPeriod = 1; "
        "insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
-       "select iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode from #b order by iRealCOID desc",
+       "select iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode from #b order by iRealCOID "
+       "desc",
        {}},
-      {"insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney) values (2, 1001, 'M003', 5, 180, 900); "
+      {"insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney) values (2, 1001, 'M003', 5, "
+       "180, 900); "
        "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo) values (2, '5', 'B', '06', 7); "
        "insert into pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId, fRlCost) values (2, '05', '0', 100); "
        "insert into IA_Summary (iMonth, cInvCode, cWhCode, iNum) values (2, 'M001', '01', 3); "
        "update pl_CO_CalOption set sVersion = sVersion where iPeriod = 1",
        {}},
       {"update pl_CO_CA_SPDf set iamo = iamo + 100, cborsjtid = '5001' where iPeriod = 1; "
-       "update pl_CO_CalResult set OnLineQuan = 99 where iPeriod = 1", {}},
+       "update pl_CO_CalResult set OnLineQuan = 99 where iPeriod = 1",
+       {}},
       {"update mom_orderdetail set Qty = Qty + 1 where MoDId not in (select Modid from ca_coreal c join ca_batchmap b "
        "on b.iRealCOID = c.iRealCOID where b.iPeriod = 1)",
        {}},
@@ -296,8 +302,9 @@ TEST_F(CalcInputsTest, WhatChangesNoFigureLeavesTheMonthStanding) {
 TEST_F(CalcInputsTest, DigestsOfAnEarlierKindLeaveTheMonthStanding) {
   Calculate();
   Exec("delete from pl_CO_CalInputs");
-  Exec("insert into pl_CO_CalInputs (iPeriod, cFunction, cDigest) values (1, 'CA0115', '0123456789abcdef:1'), "
-       "(1, 'CA0311', 'ffffffffffffffff:5'), (1, 'CA0390', '0000000000000000:0'), (1, 'CA0391', 'x')");
+  Exec(
+      "insert into pl_CO_CalInputs (iPeriod, cFunction, cDigest) values (1, 'CA0115', '0123456789abcdef:1'), "
+      "(1, 'CA0311', 'ffffffffffffffff:5'), (1, 'CA0390', '0000000000000000:0'), (1, 'CA0391', 'x')");
   Exec("update pl_CO_OmBSW set iOutQua = iOutQua + 1 where iPeriod = 1");
   EXPECT_EQ(Changed(1), std::vector<std::string>{});
   auto form = std::make_shared<ca::frmStCost>();

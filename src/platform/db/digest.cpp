@@ -107,7 +107,8 @@ void Final(sqlite3_context* ctx) {
   const State none;
   if (!state) state = &none;
   char text[kDigestLength + 1];
-  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(Spread(state->first ^ state->rows)),
+  std::snprintf(text, sizeof text, "%016llx%016llx",
+                static_cast<unsigned long long>(Spread(state->first ^ state->rows)),
                 static_cast<unsigned long long>(Spread(state->second + state->rows)));
   sqlite3_result_text(ctx, text, kDigestLength, SQLITE_TRANSIENT);
 }

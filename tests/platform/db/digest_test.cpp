@@ -16,17 +16,18 @@ class DigestTest : public DbFolder {
   void SetUp() override {
     DbFolder::SetUp();
     conn_ = Open();
-    Ddl(*conn_, "CREATE TABLE line (id INTEGER PRIMARY KEY AUTOINCREMENT, cItem nvarchar(20) COLLATE SQLSRV, "
-                "iObject int, fQty float, mAmount money, cAccount nvarchar(20) COLLATE SQLSRV)");
+    Ddl(*conn_,
+        "CREATE TABLE line (id INTEGER PRIMARY KEY AUTOINCREMENT, cItem nvarchar(20) COLLATE SQLSRV, "
+        "iObject int, fQty float, mAmount money, cAccount nvarchar(20) COLLATE SQLSRV)");
   }
   // The digest of the table's rows after `rows` (SQLite statements) replaced them: item and
   // object as keys, quantity, amount and account as figures.
   std::string After(const std::string& rows) {
     conn_->Run("DELETE FROM line", {});
     if (!rows.empty()) conn_->Run(rows, {});
-    return conn_->Scalar(std::string("SELECT ") + kDigestFunction +
-                             "(2, cItem, iObject, fQty, mAmount, cAccount) FROM line",
-                         {})
+    return conn_
+        ->Scalar(std::string("SELECT ") + kDigestFunction + "(2, cItem, iObject, fQty, mAmount, cAccount) FROM line",
+                 {})
         .ToString();
   }
   ConnectionPtr conn_;
@@ -58,8 +59,9 @@ TEST_F(DigestTest, SameFiguresSameDigest) {
        "INSERT INTO line (cItem, iObject, fQty, mAmount, cAccount) VALUES ('M01', 1, 150, 27000.01, '5001'), "
        "('M02', 1, 2.5, 10, NULL)",
        false},
-      {"an account given", "INSERT INTO line (cItem, iObject, fQty, mAmount, cAccount) VALUES ('M01', 1, 150, 27000, "
-                           "'5001'), ('M02', 1, 2.5, 10, '5001')",
+      {"an account given",
+       "INSERT INTO line (cItem, iObject, fQty, mAmount, cAccount) VALUES ('M01', 1, 150, 27000, "
+       "'5001'), ('M02', 1, 2.5, 10, '5001')",
        false},
       {"a key changed",
        "INSERT INTO line (cItem, iObject, fQty, mAmount, cAccount) VALUES ('M01', 2, 150, 27000, '5001'), "
@@ -97,7 +99,8 @@ TEST_F(DigestTest, RowsWithoutFiguresCountByTheirKeys) {
   EXPECT_NE(null, none);
   EXPECT_NE(zero, null);
   // More keys than values is an error, not a digest.
-  EXPECT_NE(ErrorOf([&] { conn_->Run(std::string("SELECT ") + kDigestFunction + "(3, cItem, iObject) FROM line", {}); }), 0);
+  EXPECT_NE(
+      ErrorOf([&] { conn_->Run(std::string("SELECT ") + kDigestFunction + "(3, cItem, iObject) FROM line", {}); }), 0);
 }
 
 }  // namespace
