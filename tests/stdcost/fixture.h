@@ -200,6 +200,8 @@ class CalculationDb : public StdCostDb {
     ca::G().gCalPrevPeriod = 0;
     cost = std::make_shared<HookedStCost>();
     ca::G().gStCost = cost;
+    // The opening balances posted, as the calculation's opener requires.
+    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
   }
 
   std::shared_ptr<GateLogin> gate;
