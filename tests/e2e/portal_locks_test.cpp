@@ -1349,6 +1349,16 @@ class CalculationSessions : public PortalLocks {
     return Finish(t, tag, "OK\n");
   }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
+  // The demo company before inventory accounting accounted January: a change of the base version
+  // is allowed in the month.
+  void PrepareForAVersionChange() {
+    const Ended made = Wait(Start("made", "demo",
+                                  "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
+                                  "sql delete from IA_Subsidiary where iMonth = 1\n",
+                                  -1, true),
+                            "made", 60s);
+    ASSERT_EQ(made.exit, 0) << made.out;
+  }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
   // A terminal's session ended by its last answers.
@@ -1435,13 +1445,7 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
 // refuses the run, naming both versions, and nothing of it is stored; checked again, the run
 // stores version 2's (68 lines, 46,711.40). Never a result of both.
 TEST_F(CalculationSessions, TheCalculationAndTheVersionChangeNeverInterleave) {
-  // Inventory accounting has not accounted January yet: the change is allowed in the month.
-  const Ended made = Wait(Start("made", "demo",
-                                "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
-                                "sql delete from IA_Subsidiary where iMonth = 1\n",
-                                -1, true),
-                          "made", 60s);
-  ASSERT_EQ(made.exit, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
   const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
   Terminal b = StartAtTerminal("b", "cost");
   ASSERT_TRUE(WaitForOutput("b", "caportal> ")) << spawn::ReadAll(dir_ / "b.out");
@@ -1679,13 +1683,7 @@ TEST_F(ChangedBeforeTheClose, AnotherUsersOpeningBalances) {
 // the calculation dialog says the results are stale, naming the change and inventory accounting
 // (the change's cost adjustment enters its books); calculated again, they stand.
 TEST_F(CalculationSessions, AnotherUsersVersionChangeMakesTheCalculationStale) {
-  // Inventory accounting has not accounted January yet: the change is allowed in the month.
-  const Ended made = Wait(Start("made", "demo",
-                                "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
-                                "sql delete from IA_Subsidiary where iMonth = 1\n",
-                                -1, true),
-                          "made", 60s);
-  ASSERT_EQ(made.exit, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
   const Ended a = Run("a", "demo", Calculate());
   ASSERT_EQ(a.exit, 0) << a.out;
   ASSERT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});

@@ -186,8 +186,11 @@ const std::vector<CalculationRead>& CalculationReads() {
       {ReadKind::Output, "pl_co_temp_sacost"},
       {ReadKind::Output, "pl_co_temp_usemat"},
       // What the run stands on besides its inputs, confirmed where it writes: the earlier months
-      // closed, no voucher made of the month, the lines not taken by another user.
+      // closed and the month open (and who closed it), the opening balances posted (their figures
+      // are inputs), no voucher made of the month, the lines not taken by another user.
       {ReadKind::State, "gl_mend"},
+      {ReadKind::State, "CA_cbsys"},
+      {ReadKind::State, "pl_CO_InitPost"},
       {ReadKind::State, "GL_accvouch"},
       {ReadKind::State, "CA_control"},
       // The names of cost centres in the run's messages.
