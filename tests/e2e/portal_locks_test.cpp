@@ -65,6 +65,15 @@ close
 )";
 // The vouchers the ledger posted and the query reversed are voided once their lines came back, so
 // that the query lists the newest voucher alone.
+// CA0390's "取数": the period's issues to the outsourcing orders.
+constexpr const char* kTakeOutsourcedMaterial =
+    "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nmodal frmGetOption {\nanswer OK 执行完毕！\nclick cmdOK\n"
+    "click cmdCancel\n}\ntoolbar CTBCtrl1 getdata\nclose frmOmBSW\n";
+// The close at a terminal up to its question about the incomplete sales line: the module check, the
+// voucher lines, the reconciliation, the close; then its cancel once it has answered.
+constexpr const char* kCloseAtItsQuestion = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick "
+                                            "Command1\nset Text1 5001\nclick Command3\nclick Command3\nclick "
+                                            "Command2\n}\nmenu CA0615\n";
 constexpr const char* kVoidPosted = "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and cbook is not null\n";
 constexpr const char* kPost =
     "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
@@ -1378,6 +1387,16 @@ class CalculationSessions : public PortalLocks {
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), quantity);
   }
+  // The demo company before inventory accounting accounted January: a change of the base version
+  // is allowed in the month.
+  void PrepareForAVersionChange() {
+    const Ended made = Wait(Start("made", "demo",
+                                  "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
+                                  "sql delete from IA_Subsidiary where iMonth = 1\n",
+                                  -1, true),
+                            "made", 60s);
+    ASSERT_EQ(made.exit, 0) << made.out;
+  }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
   // A terminal's session ended by its last answers.
@@ -1464,13 +1483,7 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
 // refuses the run, naming both versions, and nothing of it is stored; checked again, the run
 // stores version 2's (68 lines, 46,711.40). Never a result of both.
 TEST_F(CalculationSessions, TheCalculationAndTheVersionChangeNeverInterleave) {
-  // Inventory accounting has not accounted January yet: the change is allowed in the month.
-  const Ended made = Wait(Start("made", "demo",
-                                "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
-                                "sql delete from IA_Subsidiary where iMonth = 1\n",
-                                -1, true),
-                          "made", 60s);
-  ASSERT_EQ(made.exit, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
   const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
   Terminal b = StartAtTerminal("b", "cost");
   ASSERT_TRUE(WaitForOutput("b", "caportal> ")) << spawn::ReadAll(dir_ / "b.out");
@@ -1589,6 +1602,141 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
+// What another user does after January's calculation, while the close stands at its question.
+// CA0390's data taken again with the figures it holds (new rows), CA0391 opened (a row of 0 for
+// the object without a fee), the opening balances unposted and posted again: nothing the
+// calculation read changed, and the close goes through.
+TEST_F(CalculationSessions, WorkThatChangesNoFigureLeavesTheCloseStanding) {
+  Prepare();
+  // CA0390's data as taken from the issues (the ten castings sent for assembly besides machining's
+  // 150), and January calculated on it.
+  ASSERT_EQ(Run("taken", "cost", kTakeOutsourcedMaterial).exit, 0);
+  ASSERT_EQ(Run("recalculated", "demo", Calculate()).exit, 0);
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  Terminal a = StartAtTerminal("close", "demo");
+  a.Type(kCloseAtItsQuestion);
+  ASSERT_TRUE(WaitForOutput("close", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close.out");
+  const Ended b = Run("again", "cost",
+                      std::string(kTakeOutsourcedMaterial) +
+                          "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nclose frmOmPrcData\n");
+  ASSERT_EQ(b.exit, 0) << b.out;
+  EXPECT_EQ(Rows("select iRealCOID, iOutQua from pl_CO_OmBSW where iPeriod = 1 order by iRealCOID"),
+            (std::vector<std::string>{"1001|150", "1002|10"}));
+  // The opening balances unposted and posted again unchanged (by the account's supervisor).
+  const Ended c = Run("reposted", "demo",
+                      "filter CA[__]ca_query_initleft\nmenu CA0155\nanswer OK\ntoolbar CTBCtrl1 UnPost\n"
+                      "answer Yes\ntoolbar CTBCtrl1 Post\nclose FrmStCostInit\n");
+  ASSERT_EQ(c.exit, 0) << c.out;
+  a.Type("yes\n");
+  ASSERT_TRUE(WaitForOutput("close", "answer (", 2)) << spawn::ReadAll(dir_ / "close.out");
+  const Ended e = Finish(a, "close", "OK\n");
+  EXPECT_NE(BoxWith(e.out, "1 月已结账！"), "") << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
+}
+
+// What another user does after January's calculation (vouched), while the close stands at its
+// question. Each changes figures the calculation read: the close refuses, naming the function, and
+// the calculation dialog says the results are stale.
+class ChangedBeforeTheClose : public CalculationSessions {
+ protected:
+  // January calculated and vouched, the close at a terminal up to its question, `other` done by
+  // `user` in another session meanwhile, then the close answered. False when a step failed.
+  bool CloseAfter(const std::string& other, const std::string& user = "cost") {
+    Prepare();
+    OpenedOnce();
+    if (Run("vouched", "cost", kGenerate).exit != 0) return false;
+    Terminal a = StartAtTerminal("close", "demo");
+    a.Type(kCloseAtItsQuestion);
+    if (!WaitForOutput("close", "answer (Yes/No)")) {
+      ADD_FAILURE() << spawn::ReadAll(dir_ / "close.out");
+      return false;
+    }
+    const Ended b = Run("other", user, other);
+    EXPECT_EQ(b.exit, 0) << b.out;
+    a.Type("yes\n");
+    if (!WaitForOutput("close", "answer (", 2)) {
+      ADD_FAILURE() << spawn::ReadAll(dir_ / "close.out");
+      return false;
+    }
+    closed_ = Finish(a, "close", "OK\n");
+    return true;
+  }
+  // The close refused, naming `function`; the calculation dialog says it changed.
+  void ExpectRefusedFor(const std::string& function) {
+    EXPECT_NE(BoxWith(closed_.out, function + "（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。"), "")
+        << closed_.out;
+    EXPECT_EQ(BoxWith(closed_.out, "1 月已结账！"), "") << closed_.out;
+    EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "0");
+    const Ended status = Run("status", "demo", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 " + function + " 的数据已修改，请重新计算\""),
+              std::string::npos)
+        << status.out;
+  }
+  Ended closed_;
+};
+
+// An incremental roll-up of the base version (CA0410): the end cover S005 takes 0.6 kg of plate
+// from 20 January (the bills are another module's), and its unit cost and its users' change.
+TEST_F(ChangedBeforeTheClose, AnotherUsersRollUp) {
+  ASSERT_TRUE(CloseAfter(
+      "sql insert into bom_bom (BomId, BomType, Version, VersionDesc, VersionEffDate, VersionEndDate, RelsDate, Status, "
+      "CreateUser) values (9, 1, '2.0', N'加厚', '2026-01-20', '2099-12-31', '2026-01-20', 3, 'demo')\n"
+      "sql insert into bom_parent (BomId, ParentId) select 9, PartId from bas_part where InvCode = 'S005'\n"
+      "sql insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, EffBegDate, EffEndDate, BaseQtyN, BaseQtyD, "
+      "CompScrap, WIPType, cWhCode) select 9, case InvCode when 'M002' then 10 else 20 end, '0010', PartId, "
+      "'2026-01-20', '2099-12-31', case InvCode when 'M002' then 0.6 else 0.2 end, 1, 0, 3, '01' from bas_part "
+      "where InvCode in ('M002', 'M004')\n"
+      "modal frmUnitStCost {\nanswer OK\nclick ChkCmd\nanswer Yes\nanswer Yes\nanswer OK 增量计算完成!\n"
+      "click CmpAddCmd\nclick CancelCmd\n}\nmenu CA0410\n"));
+  ExpectRefusedFor("CA0410");
+}
+
+// An account setting (CA010901): machining's consumables (item 03) from variable to fixed overhead.
+TEST_F(ChangedBeforeTheClose, AnotherUsersAccountSetting) {
+  ASSERT_TRUE(CloseAfter("menu CA010901\nkey 119\ncell Grid0 5 2 510101\nanswer OK 保存成功!\nkey 117\nclose frmKMSet\n"));
+  EXPECT_EQ(Scalar("select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '03'"), "510101");
+  ExpectRefusedFor("CA010901");
+}
+
+// The options (CA010101): of the dispatch types counted as material use only 领料出库 is kept.
+TEST_F(ChangedBeforeTheClose, AnotherUsersOptions) {
+  ASSERT_TRUE(CloseAfter("modal frmProperty {\nclick Command1\ntab sstbProp 1\nclick cmdOperate(3)\n"
+                         "set lstOutType 领料出库\nclick cmdOperate(0)\nclick cmdOk\n}\nmenu CA010101\n"));
+  ExpectRefusedFor("CA010101");
+}
+
+// The opening balances (CA0155) unposted (only the account's supervisor may: a session of its own),
+// edited (ten of December's kits still in process) and posted again.
+TEST_F(ChangedBeforeTheClose, AnotherUsersOpeningBalances) {
+  ASSERT_TRUE(CloseAfter("filter CA[__]ca_query_initleft\nmenu CA0155\nanswer OK\ntoolbar CTBCtrl1 UnPost\n"
+                         "toolbar CTBCtrl1 Modi\ncell SuperGridVouch 1 9 10\ntoolbar CTBCtrl1 Save\n"
+                         "answer Yes\ntoolbar CTBCtrl1 Post\nclose FrmStCostInit\n",
+                         "demo"));
+  EXPECT_EQ(Scalar("select OnLineQuan from pl_CO_CalResult where iPeriod = 0 and iRealCOID = 8"), "10");
+  ExpectRefusedFor("CA0155");
+}
+
+// The base version changed in CA0412 by another user after January was calculated in the old one:
+// the calculation dialog says the results are stale, naming the change and inventory accounting
+// (the change's cost adjustment enters its books); calculated again, they stand.
+TEST_F(CalculationSessions, AnotherUsersVersionChangeMakesTheCalculationStale) {
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
+  const Ended a = Run("a", "demo", Calculate());
+  ASSERT_EQ(a.exit, 0) << a.out;
+  ASSERT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});
+  const Ended b = Run("b", "cost", std::string("answer Yes\nanswer OK 变更基础核算版本完成!\n") + kChangeVersion);
+  ASSERT_EQ(b.exit, 0) << b.out;
+  const std::string status = "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
+  const Ended stale = Run("stale", "demo", status);
+  EXPECT_NE(stale.out.find("lblCalculated KITOLabel: \"计算后 CA0412, 存货核算 的数据已修改，请重新计算\""), std::string::npos)
+      << stale.out;
+  ASSERT_EQ(Run("again", "demo", Calculate()).exit, 0);
+  EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601002|1"});
+  const Ended fresh = Run("fresh", "demo", status);
+  EXPECT_NE(fresh.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << fresh.out;
+}
+
 // January calculated and vouched; CA0390's quantity 150 stored as 190 by another user. Stored while
 // the close waits at its question (its module check passed), the close refuses where it writes;
 // stored before, the module check refuses and the calculation dialog says the result is stale;
@@ -1598,13 +1746,11 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   OpenedOnce();
   ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
   const std::string closed = "select cast(bflag_ca as int) from gl_mend where iperiod = 1";
-  // The close at a terminal (the incomplete sales line asked about), then its cancel.
-  const std::string close = CloseWizard(true);
   const std::string stale = "CA0390（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。";
   {
     SCOPED_TRACE("stored while the close stood at its question");
     Terminal a = StartAtTerminal("close1", "demo");
-    a.Type(close);
+    a.Type(kCloseAtItsQuestion);
     ASSERT_TRUE(WaitForOutput("close1", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close1.out");
     StoreOmQuantity("store1", "190");
     a.Type("yes\n");

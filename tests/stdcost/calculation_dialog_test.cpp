@@ -21,9 +21,6 @@
 
 namespace {
 
-using stdcost_test::GateLogin;
-using stdcost_test::HookedStCost;
-using stdcost_test::StdCostDb;
 
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
@@ -44,27 +41,13 @@ std::string VouchersFirst(const std::string& vouchers) {
          "）：请先在凭证查询（CA0617）中删除这些凭证（已记账的凭证请冲销，并将冲销凭证记账），再重新计算。";
 }
 
-class CalculationDialogTest : public StdCostDb {
+class CalculationDialogTest : public stdcost_test::CalculationDb {
  protected:
-  void SetUp() override {
-    StdCostDb::SetUp();
-    gate = std::make_shared<GateLogin>();
-    gate->connectionString = login->connectionString;
-    gate->basePath = login->basePath;
-    gate->month = 1;
-    gate->loginDate = com::DateSerial(2026, 1, 31);
-    ca::G().gLogin = gate;
-    ca::G().gCalPrevPeriod = 0;
-    cost = std::make_shared<HookedStCost>();
-    ca::G().gStCost = cost;
-    // The opening balances posted, as the calculation's opener requires.
-    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
-  }
   void TearDown() override {
     db::ClearFaults();
     if (form && form->Loaded()) form->Unload();
     form.reset();
-    StdCostDb::TearDown();
+    CalculationDb::TearDown();
   }
   ca::frmStCost& Open() {
     form = std::make_shared<ca::frmStCost>();
@@ -101,8 +84,6 @@ class CalculationDialogTest : public StdCostDb {
            (form->CancelCmd.Enabled() ? "X" : "-");
   }
 
-  std::shared_ptr<GateLogin> gate;
-  std::shared_ptr<HookedStCost> cost;
   std::shared_ptr<ca::frmStCost> form;
 };
 
@@ -359,6 +340,8 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
        kDbRefused + testsupport::kDiskFull},
+      // The digests of its inputs fail after the earlier run's were deleted and the first written.
+      {"FROM inventory t WHERE", false, "", kDbRefused + std::string("the step failed")},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
       {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",
@@ -716,10 +699,12 @@ TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplaces
 // when another session holds what it would replace: the base version changed after the check (or
 // before it, the dialog listing the old one), the month closed (naming who closed it), inventory
 // accounting's close of the month taken back, the opening balances unposted, another calculation
-// runs, a pending line of the month is in another user's hands. Each refusal names what changed or who holds it; the month
-// keeps its results, lines, findings and status; after a base-version refusal the dialog lists the
-// new base, and a new check calculates with it.
+// runs, a pending line of the month is in another user's hands. Each refusal names what changed or
+// who holds it; the month keeps its results, lines, findings and status, which a change of the
+// base version makes stale; after a base-version refusal the dialog lists the new base, and a new
+// check calculates with it.
 TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
+  constexpr const char* kBaseChanged = "计算后 CA0412 的数据已修改，请重新计算";
   struct Case {
     const char* name;
     const char* beforeCheck;  // another session's change before the check ("" none)
@@ -727,18 +712,19 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     const char* runHeld;      // the gate's reason of another session's running calculation
     std::string box;
     const char* listed;       // the dialog's version list afterwards
+    const char* status = "计算成功";
   } cases[] = {
       {"the base version changed after the check", "",
        kMakeBase202601002, "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
-       "202601002 | 2026年1月圆钢调价版本"},
+       "202601002 | 2026年1月圆钢调价版本", kBaseChanged},
       {"the base version changed before the check, the dialog open",
        kMakeBase202601002, "", "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
-       "202601002 | 2026年1月圆钢调价版本"},
+       "202601002 | 2026年1月圆钢调价版本", kBaseChanged},
       {"the base version cleared", "", "update pl_CO_CoVersion set DefaultVer = '0'", "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 （无基础核算版本）：本次计算没有进行。请重新检查后再计算。"),
-       ""},
+       "", kBaseChanged},
       {"another calculation runs", "", "", "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。",
        kFailed + std::string("另一次成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。请在它结束后再计算。"),
        kEntry},
@@ -794,7 +780,7 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     ASSERT_EQ(texts->boxes.size(), shown + 1);
     EXPECT_EQ(LastBox(), c.box);
     EXPECT_EQ(Month(), before);
-    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    EXPECT_EQ(form->lblCalculated.Caption(), c.status);
     EXPECT_EQ(form->ComboSelVer.Text(), c.listed);
     EXPECT_EQ(Buttons(), "K-X");
   }
@@ -836,7 +822,9 @@ TEST_F(CalculationDialogTest, AnInputStoredAfterTheRunMakesItStale) {
       {"update pl_CO_OmCost set fRelCost = fRelCost + 1 where iPeriod = 1", "", "计算后 CA0391 的数据已修改，请重新计算"},
       {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (1, '5', 'B', '06', 5, 95)",
        "", "计算后 CA0311 的数据已修改，请重新计算"},
-      {"update pl_CO_OMCOReal set cVenCode = 'V02' where iPeriod = 1; delete from ca_enmop where iperiod = 1", "",
+      {"update pl_CO_OMCOReal set cDeptID = case cDeptID when '05' then '06' else '05' end where iPeriod = 1; "
+       "delete from ca_enmop where iperiod = 1",
+       "",
        "计算后 CA0115, CA0311 的数据已修改，请重新计算"},
       {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (2, '5', 'B', '06', 5, 95)",
        "", "计算成功"},
