@@ -371,7 +371,17 @@ void FnYmd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, kPart == 0 ? dt.y : kPart == 1 ? dt.m : dt.d);
 }
 
-void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+// getdate(): with an argument, the local time as julianday('now', 'localtime') gives it, which
+// SQLite keeps at one value through a statement's step, so that every getdate() of a statement is
+// the same instant, as on SQL Server; without one, the clock read now.
+void FnGetDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc == 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+    constexpr double kJulianDayOf1970 = 2440587.5;
+    const long long ms = std::llround((sqlite3_value_double(argv[0]) - kJulianDayOf1970) * static_cast<double>(kMillisPerDay));
+    const std::string s = DateText(FromMillis(ms));
+    sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+    return;
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm tm{};
@@ -1800,6 +1810,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_datepart", 2, FnDatePart, true}, {"tsql_datename", 2, FnDateName, true},
       {"tsql_year", 1, FnYmd<0>, true},      {"tsql_month", 1, FnYmd<1>, true},
       {"tsql_day", 1, FnYmd<2>, true},       {"tsql_getdate", 0, FnGetDate, false},
+      {"tsql_getdate", 1, FnGetDate, false},
       {"tsql_newid", 0, FnNewId, false},     {"tsql_object_id", 1, FnObjectId, false},
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},

@@ -1446,7 +1446,12 @@ class Translator {
     if (f == "replicate") return textual("tsql_replicate", 2, 2, false);
     if (f == "reverse") return textual("tsql_reverse", 1, 1);
     if (f == "stuff") return textual("tsql_stuff", 4, 4, false);
-    if (f == "getdate" || f == "current_timestamp") return simple("tsql_getdate", 0, 0, "datetime");
+    if (f == "getdate" || f == "current_timestamp") {
+      // one instant for the whole statement, as SQL Server evaluates it once per query
+      Ex e = simple("tsql_getdate", 0, 0, "datetime");
+      e.sql = "tsql_getdate(julianday('now', 'localtime'))";
+      return e;
+    }
     if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
     if (f == "round") {
       // of its argument's type (a smaller integer's an int), which it overflows as; a third
