@@ -1,6 +1,5 @@
 #include "stdcost/calculation/runguards.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -28,21 +27,6 @@ namespace {
 constexpr const char* kSource = "frmStCost";
 
 [[noreturn]] void Refuse(const std::string& text) { com::Raise(kErrCalculationRefused, text, kSource); }
-
-// The pending lines a calculation of `period` deletes and writes again: those not built into a
-// voucher.
-std::string PendingLinesOf(int period) {
-  return " from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) + " and isnull(bbuild,0)=0";
-}
-
-std::vector<std::string> PendingLineIds(int period) {
-  std::vector<std::string> ids;
-  auto rs = CurrentConn().Execute("select ID" + PendingLinesOf(period) + " order by ID");
-  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext())
-    ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
-  if (rs && rs->State() == db::adStateOpen) rs->Close();
-  return ids;
-}
 
 // The lines by id as the voucher forms show them: kind, item, cost centre and amount.
 std::map<std::string, std::string> LineLabels(const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -101,8 +85,6 @@ void ConfirmCheckedVersion(const std::string& checked) {
 
 void PendingLineLocks::Take(int period) {
   Release();
-  const std::vector<std::string> ids = PendingLineIds(period);
-  if (ids.empty()) return;
   // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
   lock_.gAuth = "0";
   lock_.guser = CurrentLogin().UserId();
@@ -111,11 +93,23 @@ void PendingLineLocks::Take(int period) {
   lock_.gcomputer = G().gGLService ? CurrentLedger().ComputerName() : com::HostName();
   lock_.gsource = "sheet";
   lock_.gfunction = "CA0411";
-  lock_.gid.clear();
-  std::vector<std::pair<std::string, std::string>> refused;
-  taken_ = lock_.funtaskEach(ids, refused);
+  lock_.gid = PeriodLockId(period);
+  // Taken first, so that no line's lock is taken after the look at the lines held.
+  if (!lock_.funtask())
+    Refuse(lock_.gDescription.empty() ? GetText("Norv.ca.tekvar.frmStCost.linesnotlocked", period)
+                                      : lock_.gDescription);
+  held_ = true;
+  RefuseHeld(period, true);
+}
+
+// Inside the run's transaction nothing is given back: the run's end gives the lock back after the
+// transaction is rolled back.
+void PendingLineLocks::Confirm(int period) { RefuseHeld(period, false); }
+
+void PendingLineLocks::RefuseHeld(int period, bool release) {
+  const std::vector<std::pair<std::string, std::string>> refused = lock_.HeldPendingLines(period);
   if (refused.empty()) return;
-  Release();
+  if (release) Release();
   const auto labels = LineLabels(refused);
   CutList list;
   for (const auto& [id, why] : refused) {
@@ -127,19 +121,10 @@ void PendingLineLocks::Take(int period) {
                       period, list.Text()));
 }
 
-void PendingLineLocks::Confirm(int period) const {
-  std::vector<std::string> now = PendingLineIds(period), locked = taken_;
-  std::sort(now.begin(), now.end());
-  std::sort(locked.begin(), locked.end());
-  if (!std::includes(locked.begin(), locked.end(), now.begin(), now.end()))
-    Refuse(GetText("Norv.ca.tekvar.frmStCost.lineschanged", period));
-}
-
 void PendingLineLocks::Release() {
-  if (taken_.empty()) return;
-  const std::vector<std::string> taken = std::move(taken_);
-  taken_.clear();
-  com::Try([&] { lock_.funendtaskEach(taken); });
+  if (!held_) return;
+  held_ = false;
+  com::Try([&] { lock_.funendtask(); });
 }
 
 }  // namespace ca

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "portal/handle.h"
 
@@ -39,26 +38,31 @@ class CalculationRun {
 // `checked`, the version the check passed, naming both.
 void ConfirmCheckedVersion(const std::string& checked);
 
-// The locks of the pending voucher lines of a period (those a calculation deletes and writes
-// again), of the kind the voucher forms lock a line by: while they are held no edit of a line or
-// voucher run can take one.
+// The lock of the pending voucher lines of a period (those a calculation deletes and writes again),
+// of the kind the voucher forms lock a line by, on the period as a whole (PeriodLockId): while it is
+// held no edit of such a line or voucher run can take one, and is refused naming the calculation.
+// One row for all the lines, whatever their number: a row a line cost more than a fifth of a
+// month's calculation again.
 class PendingLineLocks {
  public:
   PendingLineLocks() = default;
   PendingLineLocks(const PendingLineLocks&) = delete;
   PendingLineLocks& operator=(const PendingLineLocks&) = delete;
   ~PendingLineLocks() { Release(); }
-  // Takes the locks of all of `period`'s pending lines or none: a line another session holds
-  // raises (kErrCalculationRefused) naming each such line with its holder, in the login's words.
+  // Takes the lock of `period`'s pending lines: a line another session holds raises
+  // (kErrCalculationRefused) naming each such line with its holder, in the login's words, and
+  // nothing stays taken.
   void Take(int period);
-  // Inside the run's transaction: raises when the period's pending lines are not the ones locked
-  // (a line added or reopened since), so that no line is deleted unlocked.
-  void Confirm(int period) const;
+  // Inside the run's transaction: raises as Take does when a pending line of the period is held
+  // (one reopened since, locked before), so that no line is deleted under another's edit.
+  void Confirm(int period);
   void Release();
 
  private:
+  // Raises naming the held lines of `period`, when any, the lock given back first when `release`.
+  void RefuseHeld(int period, bool release);
   handle lock_;
-  std::vector<std::string> taken_;
+  bool held_ = false;
 };
 
 }  // namespace ca
