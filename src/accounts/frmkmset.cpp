@@ -7,6 +7,7 @@
 #include "common/formhelpers.h"
 #include "common/funcl.h"
 #include "common/recordset.h"
+#include "common/taskgate.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -117,8 +118,8 @@ iface::PrintControl& frmKMSet::PrtCtrl() {
 
 void frmKMSet::Form_Load() {
   m_StylePath = text::NativePath(CurrentLogin().BasePath() + "\\KCGL\\ReportStyle.xml");
-  m_FuncCode = "CA018101";
-  m_EditCode = "CA018102";
+  m_FuncCode = OpeningLock("CA010901");
+  m_EditCode = EditLock("CA010901");
   m_Loading = true;
   iface::Make(iface::Services().formHelper, "FormHelper")->PrepareForm(*this);
   const std::string caption = GetText(kCaptionKey);

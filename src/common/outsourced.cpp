@@ -75,7 +75,7 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     // The procedure keeps all of its rebuild or none of it. The month's state is read in the same
     // transaction: one closed by another user since the form opened is not rebuilt.
     db::InTransaction(*conn, [&] {
-      if (IsClosedPeriod(month)) com::Raise(5, GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048"), "CaP_RefreshCO_OM");
+      RequireWritablePeriod(month, false);
       cmd.Execute();
     }, db::TransactionMode::Write);
   } catch (const com::Error& e) {

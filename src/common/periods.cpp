@@ -5,6 +5,7 @@
 
 #include "common/dbaccess.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
@@ -87,11 +88,31 @@ bool IsCAStartInYear() {
   return result;
 }
 
-bool IsClosedPeriod(long period) {
+bool IsClosedPeriod(long period, db::Connection* on) {
   if (period < 1) return false;
-  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
+  auto rs = (on ? *on : *detail::SuiteConn()).Execute("select count(*) from gl_mend where iperiod = " +
                                          std::to_string(period) + " and bflag_ca = 1");
   return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
+}
+
+std::string ClosedPeriodText(long period) {
+  const bool meanwhile = period >= G().gCurPeriod;
+  return GetText(meanwhile ? "Norv.ca.tekvar.costinput.closedmeanwhile" : "Norv.ca.tekvar.NorvCostProject.pelkor.00048",
+                 com::Variant(period));
+}
+
+std::string ClosedLoginPeriodText() {
+  return GetText("Norv.ca.tekvar.costinput.loginclosed", com::Variant(static_cast<long>(G().gLoginPeriod)),
+                 com::Variant(static_cast<long>(G().gCurPeriod)));
+}
+
+void RefuseClosedPeriod(const std::string& text) { com::Raise(5, text, kClosedPeriodSource); }
+
+bool IsClosedPeriodRefusal(const com::Error& e) { return e.Source() == kClosedPeriodSource; }
+
+void RequireWritablePeriod(long period, bool loginBefore, db::Connection* on) {
+  if (loginBefore) RefuseClosedPeriod(ClosedLoginPeriodText());
+  if (IsClosedPeriod(period, on)) RefuseClosedPeriod(ClosedPeriodText(period));
 }
 
 }  // namespace ca

@@ -5,6 +5,13 @@
 
 #include "platform/com/variant.h"
 
+namespace com {
+class Error;
+}
+namespace db {
+class Connection;
+}
+
 namespace ca {
 
 // First (isBegin) or last day of `period` of the login account set and year from the suite's
@@ -17,9 +24,25 @@ std::string GetPeriodDate(const com::Variant& period, bool isBegin);
 std::string FormatValidDate(com::Variant& value);
 std::string FormatValidDate(const com::Variant& value);
 
-// A costing period the month end has closed (gl_mend.bflag_ca), read now on the suite's connection:
-// inside a transaction, as that transaction sees it.
-bool IsClosedPeriod(long period);
+// A costing period the month end has closed (gl_mend.bflag_ca), read now on `on` (none: the suite's
+// connection): inside a transaction, as that transaction sees it.
+bool IsClosedPeriod(long period, db::Connection* on = nullptr);
+
+// The refusals of a write into a closed costing period, in the login's words, naming the month. They
+// carry kClosedPeriodSource, which the configured actions pass on unchanged, so that a form tells
+// them apart from a refusal of what was typed: a row refused by them can never be stored as it stands.
+inline constexpr const char* kClosedPeriodSource = "ClosedPeriod";
+// `period` is closed. While this session still takes it for open (its current costing period is not
+// past it, so another session closed it), the text says that it was closed after the login.
+std::string ClosedPeriodText(long period);
+// The login's own period is closed (IsBeforeCurPeriod): the text names it and the current period.
+std::string ClosedLoginPeriodText();
+[[noreturn]] void RefuseClosedPeriod(const std::string& text);
+bool IsClosedPeriodRefusal(const com::Error& e);
+// Read where a write of `period` runs, inside its transaction (on `on`, as IsClosedPeriod): refused
+// (RefuseClosedPeriod) while the login lies before the current costing period (`loginBefore`) or
+// once `period` is closed.
+void RequireWritablePeriod(long period, bool loginBefore, db::Connection* on = nullptr);
 
 // The login date lies before the first day of the current costing period (gPeriodStartDateMax).
 bool IsBeforeCurPeriod();

@@ -5,6 +5,7 @@
 
 #include "common/texts.h"
 #include "core/globals.h"
+#include "core/registry.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
@@ -38,54 +39,48 @@ std::string CompanyText(const char* key) {
 
 std::string GateTitle() { return ModuleTitle(3); }
 
-std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
-
-namespace {
-
-// A lock code that is not the code by which the user knows its function: the menu code that opens
-// it, or, for a function no menu has (`menu` null), its window's caption (the text of `caption`).
-// `opens`: the opener takes it when the function opens (else the window takes it later, as an
-// edit lock).
-struct FunctionLock {
-  const char* lock;
-  const char* menu;
-  bool opens;
-  const char* caption;
-};
-
-const std::vector<FunctionLock>& FunctionLocks() {
-  static const std::vector<FunctionLock> locks = {
-      {"CA01551", "CA0155", true, nullptr},   {"CA07", "CA0615", true, nullptr},
-      {"CA08", "CA0616", true, nullptr},      {"CA0601", "CA0619", true, nullptr},
-      {"CA0602", "CA0618", true, nullptr},    {"CA0603", "CA0617", true, nullptr},
-      {"CA018101", "CA010901", true, nullptr}, {"CA018102", "CA010901", false, nullptr},
-      {"CA0101", "CA010101", false, nullptr},
-      {"CA041101", "CA0411", false, nullptr},
-      {"CA0180", nullptr, true, "Norv.ca.tekvar.frmHSMethodSetup.caption"},
-  };
-  return locks;
-}
-
-}  // namespace
+std::string SystemHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
 std::string OpeningLock(const std::string& menu) {
-  for (const FunctionLock& l : FunctionLocks())
-    if (l.opens && l.menu && menu == l.menu) return l.lock;
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (l.opens && menu == l.function) return l.lock;
   return menu;
+}
+
+std::string EditLock(const std::string& menu) {
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (!l.opens && menu == l.function) return l.lock;
+  return "";
 }
 
 std::string MenuCodeOfLock(const std::string& code) {
   const std::string c = TaskCode(code);
-  for (const FunctionLock& l : FunctionLocks())
-    if (c == l.lock && l.menu) return l.menu;
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (c == l.lock) return l.function;
   return code;
 }
 
 std::string FunctionNameOfLock(const std::string& code) {
   const std::string c = TaskCode(code);
-  for (const FunctionLock& l : FunctionLocks())
-    if (c == l.lock) return l.menu ? std::string(l.menu) : GetText("Norv.ca.tekvar.common.gatecaption", GetText(l.caption));
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (c == l.lock) return l.caption.empty() ? l.function : GetText("Norv.ca.tekvar.common.gatecaption", GetText(l.caption));
   return code;
+}
+
+std::string FunctionOfLock(const std::string& code) {
+  const std::string c = TaskCode(code);
+  std::string function = c, caption;
+  for (const FunctionLock& l : Registry().functionLocks)
+    if (c == l.lock) {
+      function = l.function;
+      if (!l.caption.empty()) caption = GetText(l.caption);
+      break;
+    }
+  if (caption.empty()) {
+    const std::string key = "Norv.ca.menu." + function;
+    if (const std::string text = GetText(key); text != key) caption = text;
+  }
+  return caption.empty() ? function : function + " " + caption;
 }
 
 std::string HeldByText(const std::string& reason) {
@@ -141,7 +136,7 @@ bool ApplyTask(const std::string& code) {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
         // The database refused to record the lock (another program holds the company, a full
         // disk): said in words with what to do, not as an engine's error number or text.
-        TaskGateLangBox(IsCompanyHeld(e)              ? CompanyHeldGateText()
+        TaskGateLangBox(IsCompanyHeld(e)              ? SystemHeldGateText()
                         : IsDatabaseRefusal(e.Source()) ? GetText("Norv.ca.tekvar.common.gatedbrefused", e.Description())
                                                         : GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()),
                         48, t);

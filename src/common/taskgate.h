@@ -26,22 +26,30 @@ bool IsCompanyHeld(const com::Error& e);
 // The text of `key` in the login's language whose parameters are the login's company, its id and
 // its name ("" for each when there is no login): what a message about the company held names.
 std::string CompanyText(const char* key);
-// The refusal of a function whose gate found the company held: which company, that nothing was
-// changed, and to try again.
-std::string CompanyHeldGateText();
+// The refusal of a function whose gate found the company held: the gate writes its locks in the
+// company's system database alone, so it names that database and its company, says that nothing
+// was changed, and to try again.
+std::string SystemHeldGateText();
 
 // The code as the gate and the collection know it: trimmed and upper-cased.
 std::string TaskCode(const std::string& code);
 
 // The lock the opener of menu code `menu` takes ("CA07" for the close's "CA0615"); `menu` itself
-// when its function is locked by its own code.
+// when its function is locked by its own code. Every window takes and gives back its lock by these
+// codes, as the registry's table of function locks gives them.
 std::string OpeningLock(const std::string& menu);
+// The lock the window of menu code `menu` takes while it edits ("CA018102" for CA010901's); ""
+// when it takes none.
+std::string EditLock(const std::string& menu);
 // The menu code by which the user opens the function that takes the lock `code` ("CA0615" for the
 // close's "CA07"); `code` itself when it is a menu code or unknown.
 std::string MenuCodeOfLock(const std::string& code);
 // What the user knows the function of lock `code` by: its menu code, or, for a function no menu
 // has, its window's caption in quotes.
 std::string FunctionNameOfLock(const std::string& code);
+// The function of lock `code` as a notice names it: its code and its caption ("CA0615 月末处理",
+// "CA0180 成本核算体系选择"); the code alone where the texts have no caption of it.
+std::string FunctionOfLock(const std::string& code);
 // A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
 // lock codes in it named as FunctionNameOfLock names them, and what to do next.
 std::string HeldByText(const std::string& reason);

@@ -1,7 +1,9 @@
 #include "core/globals.h"
 
+#include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/process.h"
 
 namespace ca {
 
@@ -35,5 +37,7 @@ com::Dictionary& CurrentRunningFuncs(std::string_view source) { return Required(
 clsCAHelper& CurrentCAHelper(std::string_view source) { return Required(G().gCAHelper, source); }
 clsStCost& CurrentStCost(std::string_view source) { return Required(G().gStCost, source); }
 clsUnitStCost& CurrentUnitStCost(std::string_view source) { return Required(G().gUnitStCost, source); }
+
+std::string SessionComputer() { return G().gGLService ? CurrentLedger().ComputerName() : com::HostName(); }
 
 }  // namespace ca

@@ -150,4 +150,8 @@ clsCAHelper& CurrentCAHelper(std::string_view source = "gCAHelper");
 clsStCost& CurrentStCost(std::string_view source = "gStCost");
 clsUnitStCost& CurrentUnitStCost(std::string_view source = "gUnitStCost");
 
+// The computer this session works on, as lock rows and the month's records name it: the ledger's
+// name for it where the ledger is up, else the machine's own.
+std::string SessionComputer();
+
 }  // namespace ca

@@ -101,6 +101,17 @@ struct ModuleFunction {
   bool onMenu = true;  // false: opened by its own entry point, not by a menu code
 };
 
+// A function lock whose code is not the code by which the user knows its function. `function`: the
+// code of the function that takes it, its menu code where it has one; a function no menu has is
+// named by its window's caption, the text of `caption` ("" for a function on a menu). `opens`:
+// its opener takes it when the function opens; else its window takes it later, while it edits.
+struct FunctionLock {
+  std::string lock;
+  std::string function;
+  bool opens = true;
+  std::string caption;
+};
+
 class ModuleRegistry {
  public:
   // Forms by class name (without regard to case).
@@ -136,6 +147,9 @@ class ModuleRegistry {
   const ActionBody* FindAction(const std::string& funcId, const std::string& action) const;
 
   ModuleServices services;
+  // The locks the windows take and give back by these codes, and the user is told of by the
+  // function's code (see common/taskgate.h).
+  std::vector<FunctionLock> functionLocks;
 
  private:
   std::map<std::string, FormFactory> forms_;

@@ -35,7 +35,6 @@ constexpr const char* kSubtotalLabel = "String.Norv.AA.Admin.9922";
 constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
 constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
 constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kSaveBeforeClose = "Norv.ca.tekvar.costinput.savebeforeclose";
 constexpr const char* kRowNotSaved = "Norv.ca.tekvar.costinput.rownotsaved";
 constexpr const char* kNoCostObject = "Norv.ca.tekvar.costinput.nocostobject";
@@ -482,15 +481,19 @@ void CostInputForm::TellWhenNoOutsourcedCostObjects() {
   }
 }
 
-void CostInputForm::ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col) {
-  if (!IsTypedNumberError(e)) return ShowFrameError(e);
-  // The row as the grid numbers it in its first column, else counted from the first data row.
+// The row as the grid numbers it in its first column, else counted from the first data row.
+std::string CostInputForm::RowNumberText(const ConfiguredGrid& side, int row) {
   std::string number = text::Trim(side.grid.TextMatrix(row, 0));
   if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
     number = std::to_string(row - side.grid.FixedRows() + 1);
+  return number;
+}
+
+void CostInputForm::ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col) {
+  if (!IsTypedNumberError(e) || col < 0) return ShowFrameError(e);
   auto item = side.ItemOfColumn(col);
   const std::string caption = item && !item->Caption.empty() ? item->Caption : side.grid.TextMatrix(0, col);
-  ShowMessage(V(RowFieldRefusal(number, caption, e.Description())), 64);
+  ShowMessage(V(RowFieldRefusal(RowNumberText(side, row), caption, e.Description())), 64);
 }
 
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
@@ -511,7 +514,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
   } catch (const com::Error& e) {
     before.PutBack();
     result = 1;
-    ShowCellError(e, data_, row, col);
+    RefuseRow(data_, e, row, col);
   }
 }
 
@@ -524,15 +527,35 @@ void CostInputForm::RowCommit(int& result, int row) {
                                 V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()});
     result = 2;
   } catch (const com::Error& e) {
-    // Refused (the month was closed meanwhile, the database refused the write): the page shows what
-    // is stored again, cells and totals, so that no refused figure stays on screen or goes with the
-    // row's next save.
-    ShowMessage(V(GetText(kRowNotSaved, V(text::Trim(sgdData.TextMatrix(row, 0))),
-                          V(RefusalText(e.Source(), e.Description())))),
-                64);
-    com::Try([&] { data_.RefreshPage(); });
-    result = 0;
+    result = RowSaveRefused(data_, e, row);
   }
+}
+
+// The rows of every cost-input grid are refused here, whether a row's save or a cell's save or check
+// refused them, so that every form shows the same after a refusal.
+int CostInputForm::RefuseRow(ConfiguredGrid& side, const com::Error& e, int row, int col) {
+  const bool closed = IsClosedPeriodRefusal(e);
+  if (!closed && !IsDatabaseRefusal(e.Source())) {
+    ShowCellError(e, side, row, col);
+    return 1;
+  }
+  // Nothing typed in the row can be stored as it stands: it goes, and the page shows what is stored
+  // again, cells and totals, so that no refused figure stays on screen, goes with the row's next
+  // save or is asked about when the form closes. A month closed meanwhile locks every cell, as it
+  // does for a form opened on a closed month.
+  const std::string number = RowNumberText(side, row);
+  if (auto* body = dynamic_cast<ui::GridBody*>(&side.grid)) com::Try([&] { body->ResetRow(); });
+  ShowMessage(V(GetText(kRowNotSaved, V(number), V(RefusalText(e.Source(), e.Description())))), 64);
+  if (closed && m_Option) m_Option->Set(V("history"), V("1"));
+  com::Try([&] { side.RefreshPage(); });
+  return 0;
+}
+
+int CostInputForm::RowSaveRefused(ConfiguredGrid& side, const com::Error& e, int row) {
+  // A number the save refused is named with its row and column, as the cell's check names it.
+  auto item = side.m_CurRow && side.m_ColSet ? side.m_ColSet->Item(side.m_CurRow->GetValue(kRefusedFieldKey)) : nullptr;
+  const int col = IsTypedNumberError(e) && item ? static_cast<int>(item->GridCol) + side.grid.FixedCols() : -1;
+  return RefuseRow(side, e, row, col);
 }
 
 void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
@@ -830,6 +853,12 @@ bool ListDetailForm::ReadOnlyPeriod() const {
   return (m_Option && m_Option->Exists(V("history"))) || IsBeforeCurPeriod();
 }
 
+void ListDetailForm::TellReadOnlyPeriod() const {
+  ShowMessage(V(IsBeforeCurPeriod() ? ClosedLoginPeriodText()
+                                    : ClosedPeriodText(WholeNumber(m_Filter ? m_Filter->ItemValue("A.iperiod") : ""))),
+              64);
+}
+
 void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& action, const char* rowKey,
                                   std::vector<V> pairs, std::string& text, int& result, int row, int col,
                                   const std::vector<std::string>& summed) {
@@ -852,7 +881,7 @@ void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& actio
   } catch (const com::Error& e) {
     before.PutBack();
     result = 1;
-    ShowCellError(e, side, row, col);
+    RefuseRow(side, e, row, col);
   }
 }
 
@@ -868,14 +897,7 @@ void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, 
     helper.SetSgdRow(vo, points_.funcId, *side.m_ColSet, side.grid, row, "", false);
     result = 2;
   } catch (const com::Error& e) {
-    result = 1;
-    // A number the save refused is named with its row and column, as the cell's check names it.
-    auto item = side.m_CurRow && side.m_ColSet ? side.m_ColSet->Item(side.m_CurRow->GetValue(kRefusedFieldKey))
-                                               : nullptr;
-    if (IsTypedNumberError(e) && item)
-      ShowCellError(e, side, row, static_cast<int>(item->GridCol) + side.grid.FixedCols());
-    else
-      ShowError(e);
+    result = RowSaveRefused(side, e, row);
   }
 }
 
@@ -924,10 +946,7 @@ void ListDetailForm::MaterialRowReset() {
 
 void ListDetailForm::AddMaterialRow() {
   if (!Chosen()) return TellNothingToActOn(kNoCostObject);
-  if (ReadOnlyPeriod()) {
-    ShowMessage(V(GetText(kClosed)), 64);
-    return;
-  }
+  if (ReadOnlyPeriod()) return TellReadOnlyPeriod();
   if (data_.m_CurRow && data_.m_CurRow->GetValue("isnew") == "1") return;
   try {
     auto& helper = EnsureCAHelper();
@@ -952,10 +971,7 @@ void ListDetailForm::AddMaterialRow() {
 }
 
 void ListDetailForm::DeleteMaterialRow() {
-  if (ReadOnlyPeriod()) {
-    ShowMessage(V(GetText(kClosed)), 64);
-    return;
-  }
+  if (ReadOnlyPeriod()) return TellReadOnlyPeriod();
   if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return TellNothingToActOn(kNoRowChosenKey);
   try {
     auto result = RunOnChosen("delete", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});

@@ -190,8 +190,18 @@ class CostInputForm : public ui::Form {
   // The outsourced forms list the period's outsourced cost objects, which a new month has only once
   // CA0115 refreshed them: without any for the current costing period, says so.
   void TellWhenNoOutsourcedCostObjects();
-  // The same for an error of a cell's edit: a refused number names the row and the field.
+  // The same for an error of a cell's edit: a refused number names the row and the field (none
+  // when `col` is below 0).
   static void ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col);
+  static std::string RowNumberText(const ConfiguredGrid& side, int row);
+  // Row `row` of `side` refused by `e`, at its save or at a cell's save or check (`col`, or -1).
+  // A refusal of what was typed keeps the row for a correction (a number named with its row and
+  // column): 1. One the row can never pass as it stands (the month closed, the database refused the
+  // write) drops what was typed in it and shows the stored rows and totals again, naming the row and
+  // the reason: 0. The result is the one the grid's row commit takes.
+  int RefuseRow(ConfiguredGrid& side, const com::Error& e, int row, int col);
+  // A row's save refused: RefuseRow, a refused number at the column of the field the save named.
+  int RowSaveRefused(ConfiguredGrid& side, const com::Error& e, int row);
   void SetTitleAndTotalLabels();
 
   FramePoints points_;
@@ -255,6 +265,8 @@ class ListDetailForm : public CostInputForm {
   bool RefreshMaterials();
   // Rows may not be added or deleted: a closed period, or a login before the costing period.
   bool ReadOnlyPeriod() const;
+  // Says so, naming the closed month.
+  void TellReadOnlyPeriod() const;
   // A new row below the chosen cost object's rows, its item code to be typed; one at a time.
   // Without a chosen cost object, says so.
   void AddMaterialRow();

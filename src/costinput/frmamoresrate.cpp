@@ -3,6 +3,7 @@
 #include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -248,7 +249,7 @@ void frmAmoResRate::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "modify") {
     auto& g = G();
     if (CurrentLogin(Name()).LoginMonth() < g.gCurPeriod) {
-      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")));
+      ShowMessage(com::Variant(ClosedLoginPeriodText()));
       return;
     }
     com::Try([&] { sgdResList.SetFocus(); });
@@ -497,6 +498,12 @@ void frmAmoResRate::DelDataLine() {
 
 // ---- saving and closing ----
 
+std::string frmAmoResRate::ItemName() const {
+  const std::string item = cboFeeItems.Text();
+  const size_t bracket = item.find(']');
+  return bracket == std::string::npos ? item : item.substr(bracket + 1);
+}
+
 frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
   if (sgdResList.EndEdit() == ui::kEditPending) {
     com::Try([&] { sgdResList.SetFocus(); });
@@ -506,8 +513,12 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
   bool inTransaction = false;
   try {
     conn = detail::SuiteConn();
-    conn->BeginTrans();
+    // The month's state is read where the rates are written, holding the database from that read to
+    // the write: the login's month another session closed since "modify" is refused, and no close
+    // comes between.
+    conn->BeginTrans(db::TransactionMode::Write);
     inTransaction = true;
+    RequireWritablePeriod(G().gLoginPeriod, false);
     conn->Execute("delete from pl_CO_AmoResRate where cAmoID=N" + SqlQuote(m_AmoID), nullptr,
                   db::adExecuteNoRecords);
     std::shared_ptr<db::Recordset> rs;
@@ -526,15 +537,21 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
     }
     conn->CommitTrans();
     inTransaction = false;
-    const std::string item = cboFeeItems.Text();
-    const size_t bracket = item.find(']');
-    Box("Norv.ca.tekvar.frmamoresrate.saved", bracket == std::string::npos ? item : item.substr(bracket + 1));
+    Box("Norv.ca.tekvar.frmamoresrate.saved", ItemName());
     if (rs && rs->State() == db::adStateOpen) rs->Close();
     m_Editing = false;
     return SaveResult::Saved;
   } catch (const com::Error& e) {
     if (inTransaction && conn) com::Try([&] { conn->RollbackTrans(); });
-    ShowSaveRefused(e.Description());
+    if (!IsClosedPeriodRefusal(e)) {
+      ShowSaveRefused(e.Description());
+      return SaveResult::Failed;
+    }
+    // The rates can never be stored in this login: the list shows the stored ones again and the
+    // form leaves its edit, so that closing it asks nothing more.
+    ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.notsaved", ItemName(), e.Description())));
+    LoadResList();
+    m_Editing = false;
     return SaveResult::Failed;
   }
 }

@@ -66,6 +66,8 @@ class frmAmoResRate : public ui::Form {
   void MoveFeeItem(const std::string& key);
   void SetButtonState();
   void PrintResList(const std::string& key);
+  // The chosen expense item's name, without its code.
+  std::string ItemName() const;
 
   // The current column moved by the form itself: the cell check stays quiet.
   void MoveColQuietly(int col);

@@ -27,7 +27,6 @@ using V = com::Variant;
 constexpr const char* kEnmopFormFuncId = "ed0311";
 constexpr const char* kEnmopFormSubtotalLabel = "String.Norv.AA.Admin.9922";
 constexpr const char* kEnmopFormTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
-constexpr const char* kEnmopFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kEnmopRowsGone = "Norv.ca.tekvar.costinput.rowgone";
 constexpr const char* kEnmopFormRate = "case isnull(A.irate,0) when 0 then D.irate else A.irate end";
 
@@ -229,10 +228,7 @@ bool frmEnmopNew::ExtraCommand(const std::string& key) {
 }
 
 void frmEnmopNew::DeleteAllMaterials() {
-  if (ReadOnlyPeriod()) {
-    ShowMessage(V(GetText(kEnmopFormClosed)), 64);
-    return;
-  }
+  if (ReadOnlyPeriod()) return TellReadOnlyPeriod();
   if (sgdData.Rows() <= sgdData.FixedRows()) return TellNothingToActOn();
   try {
     auto result = RunOnChosen("deleteall");

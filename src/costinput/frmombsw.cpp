@@ -35,7 +35,6 @@ using V = com::Variant;
 
 constexpr const char* kOmBswFormFuncId = "ca0390";
 constexpr const char* kCommonMaterials = "Norv.CA.tekvar.frmCommonMtrls.Caption";
-constexpr const char* kOmBswFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kNoRows = "Norv.ca.tekvar.frmombsw.nodata";
 constexpr const char* kSummaryTitle = "Norv.ca.tekvar.frmmabsw.07809";
 
@@ -171,7 +170,7 @@ void frmOmBSW::CellCheck(std::string& text, int& result, int row, int col) {
 void frmOmBSW::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "mat", {}, result, row); }
 
 void frmOmBSW::ClearPeriodData() {
-  if (ReadOnlyPeriod()) return OmBswFormBox(GetText(kOmBswFormClosed));
+  if (ReadOnlyPeriod()) return TellReadOnlyPeriod();
   if (sgdCO.Rows() <= sgdCO.FixedRows()) return TellNothingToActOn();
   RunOptionDialog("getclearoption", "cleardata", {V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()},
                   &list_);

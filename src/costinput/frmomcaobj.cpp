@@ -102,10 +102,16 @@ void frmOmCaObj::RebuildCostObjects() {
   NeedRefresh = false;
 }
 
+// The batch map follows the cost objects enabled or disabled; a refusal (the month closed since)
+// is told, the map of a closed month staying as it was.
 void frmOmCaObj::BeforeRelease() {
   if (!NeedRefresh) return;
-  EnsureCAHelper().RefreshBatchmap(false);
   NeedRefresh = false;
+  try {
+    EnsureCAHelper().RefreshBatchmap(false);
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
 }
 
 // --- marks ---------------------------------------------------------------------------------

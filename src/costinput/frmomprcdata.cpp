@@ -93,7 +93,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
     }
   } catch (const com::Error& e) {
     result = 1;
-    ShowCellError(e, data_, row, col);
+    RefuseRow(data_, e, row, col);
   }
 }
 

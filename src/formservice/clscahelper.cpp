@@ -338,10 +338,11 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteAction(const std::string& f
   } catch (const com::Error& e) {
     if (e.Number() == 8888) throw;
     // A refused number keeps its source: the form names the cell's row and field in front of it.
-    // So does a refusal of the database: the form tells it in the login's words.
-    const std::string source = IsTypedNumberError(e)           ? kTypedNumberSource
-                               : IsDatabaseRefusal(e.Source()) ? e.Source()
-                                                               : std::string("clsCAHelper");
+    // So does a refusal of the database (the form tells it in the login's words) and one of a closed
+    // month (the form shows the stored rows again: they can never be stored as typed).
+    const std::string source = IsTypedNumberError(e) ? kTypedNumberSource
+                               : IsDatabaseRefusal(e.Source()) || IsClosedPeriodRefusal(e) ? e.Source()
+                                                                                           : std::string("clsCAHelper");
     throw com::Error(8888, GetText(e.Description()), source, e.Sql());
   } catch (const std::exception& e) {
     com::Raise(8888, GetText(e.what()), "clsCAHelper");

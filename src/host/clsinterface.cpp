@@ -1,14 +1,18 @@
 #include "host/clsinterface.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/taskgate.h"
 #include "formservice/clscahelper.h"
 #include "host/deps.h"
+#include "host/endedsession.h"
 #include "host/hostdb.h"
 #include "host/menu.h"
 #include "host/openers.h"
 #include "host/startup.h"
+#include "platform/com/error.h"
 #include "platform/com/module_library.h"
 
 namespace ca {
@@ -105,10 +109,22 @@ extern "C" int morvane_startup_complete() { return ca::StartUpComplete() ? 1 : 0
 
 extern "C" int morvane_startup_held() { return ca::StartUpHeld() ? 1 : 0; }
 
-// The menu code by which the user opens the function of a function lock's code: the portal names an
-// ended session's functions by it.
-extern "C" const char* morvane_menu_of_lock(const char* code) {
-  thread_local std::string menu;
-  menu = ca::MenuCodeOfLock(code ? code : "");
-  return menu.c_str();
+// An ended session's functions as the portal tells the user of them at the next start, once the
+// module has started: each by its code and caption, and what is true of them now (codes: the lock
+// codes the session held, one a line; period: its login month, 0 when not kept).
+extern "C" const char* morvane_function_of_lock(const char* code) {
+  thread_local std::string name;
+  name = ca::FunctionOfLock(code ? code : "");
+  return name.c_str();
+}
+
+extern "C" const char* morvane_ended_session(const char* codes, int period) {
+  thread_local std::string truth;
+  std::vector<std::string> held;
+  std::istringstream lines(codes ? codes : "");
+  for (std::string code; std::getline(lines, code);)
+    if (!code.empty()) held.push_back(code);
+  truth.clear();
+  com::Try([&] { truth = ca::EndedSessionTruth(held, period); });
+  return truth.c_str();
 }

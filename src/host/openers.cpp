@@ -293,7 +293,7 @@ void ShowKMSet() {
       },
       [&] {
         S().releaseFunction(code);
-        S().releaseFunction("CA018102");
+        S().releaseFunction(EditLock("CA010901"));
       },
       &form);
 }
@@ -476,18 +476,18 @@ void OpenReport(const std::string& code, const std::string& reportId) {
 }
 
 void ShowProperty() {
-  const std::string code = "CA010101";
+  const std::string code = "CA010101", lock = OpeningLock(code);
   Registry().Require(code);
-  if (!ApplyTask(code)) return;
+  if (!ApplyTask(lock)) return;
   FormPtr form;
   try {
     form = NewForm("frmProperty", code);
     S().showPortalForm(form, true, true);
   } catch (...) {
-    ReleaseTask(code);
+    ReleaseTask(lock);
     throw;
   }
-  ReleaseTask(code);
+  ReleaseTask(lock);
 }
 
 void ShowAmoResRate(const std::string& received) {
@@ -524,18 +524,18 @@ void ShowCalculation() {
 }
 
 void ShowHSMethod() {
-  const std::string code = "CA0180";
+  const std::string code = "CA0180", lock = OpeningLock(code);
   Registry().Require(code);
-  if (S().applyFunction(code)) {
+  if (S().applyFunction(lock)) {
     try {
       auto form = NewForm("frmHSMethodSetup", code);
       formops::ShowModal(*form);
     } catch (...) {
-      S().releaseFunction(code);
+      S().releaseFunction(lock);
       throw;
     }
   }
-  S().releaseFunction(code);
+  S().releaseFunction(lock);
 }
 
 }  // namespace ca

@@ -16,6 +16,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
+#include "stdcost/calculation/runguards.h"
 
 namespace ca {
 
@@ -246,35 +247,37 @@ void frmoff::Command3_Click() {
 // failure leaves every table as it was and the button stays for another try, which then restores
 // the month once.
 void frmoff::Restore() {
-  auto& g = G();
   auto& suiteDb = CurrentSuiteDb("frmoff");
   const int r = mRestoreMonth;
   const bool closed = RestoresClosedMonth();
-  auto refuse = [&](const std::string& text) {
-    Label4.SetCaption(text);
-    Command3.SetVisible(false);
-  };
-  // The ledger's row of a closed month: read once, checked, and its costing flag cleared in the
-  // transaction (a change by another session since this read is refused there, not overwritten).
-  db::SuiteRecordsetPtr flags;
-  if (closed) flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
-  if (closed && g.gGLInUse) {
-    const com::Variant ledgerClosed = flags->Eof() ? com::Variant() : (*flags)("bFlag");
-    if (!ledgerClosed.IsNull() && !ledgerClosed.IsEmpty() && ledgerClosed.ToBool())
-      return refuse(GetText("Norv.ca.tekvar.frmoff.01656", r, static_cast<int>(mLastClosedMonth)));
-  }
-  g.gRst = suiteDb.Query("select * from accinformation where csysid=N'ca'");
-  if (g.gRst->FindFirst("cid='09'") && NumberOf((*g.gRst)("cValue")) == 0)
-    return refuse(GetText("Norv.ca.tekvar.frmoff.01660"));
-
-  // Without the ledger's row of a closed month its close cannot be taken back: said once, before
-  // anything is written.
-  if (closed && flags->Eof()) return refuse(NoLedgerMonthText(r, true));
-
   const int year = LoginYear();
+  // What the restore stands on is read under its write lock, so that none of it changes before
+  // the writes: the month state the opening read, no calculation running (it reads which months
+  // are closed where it writes), the ledger's month still open, the options confirmed. A change
+  // by another session is refused, naming it; a running calculation is refused with the button
+  // kept for a try once it has ended.
   try {
     db::InTransaction(suiteDb, [&] {
       ConfirmMonthState(suiteDb, checkedState_, MonthStep::Restore);
+      const std::string running = RunningCalculation();
+      if (!running.empty()) com::Raise(kErrCalculationRefused, GetText("Norv.ca.tekvar.frmoff.calculating", running), Name());
+      // The ledger's row of a closed month: its costing flag cleared below.
+      db::SuiteRecordsetPtr flags;
+      if (closed) flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
+      auto refuse = [&](const std::string& text) { com::Raise(kErrMonthStateChanged, text, Name()); };
+      if (closed && G().gGLInUse) {
+        const com::Variant ledgerClosed = flags->Eof() ? com::Variant() : (*flags)("bFlag");
+        if (!ledgerClosed.IsNull() && !ledgerClosed.IsEmpty() && ledgerClosed.ToBool())
+          refuse(GetText("Norv.ca.tekvar.frmoff.01656", r, static_cast<int>(mLastClosedMonth)));
+      }
+      {
+        auto options = suiteDb.Query("select * from accinformation where csysid=N'ca'");
+        if (options->FindFirst("cid='09'") && NumberOf((*options)("cValue")) == 0)
+          refuse(GetText("Norv.ca.tekvar.frmoff.01660"));
+      }
+      // Without the ledger's row of a closed month its close cannot be taken back: said once,
+      // before anything is written.
+      if (closed && flags->Eof()) refuse(NoLedgerMonthText(r, true));
       StepDataMonthsBack(suiteDb, r);
       auto state = suiteDb.Query("select * from CA_cbsys");
       if (state->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
@@ -284,6 +287,7 @@ void frmoff::Restore() {
           state->Fields("icalculate") = com::Variant(r - 1);
           state->Update();
           RollOrdersBack(suiteDb, r, year, false);
+          RecordMonthStep(suiteDb);
         }
         return;
       }
@@ -295,12 +299,16 @@ void frmoff::Restore() {
       flags->Edit();
       flags->Fields("bflag_ca") = com::Variant(false);
       flags->Update();
-    });
+      RecordMonthStep(suiteDb);
+    }, db::TransactionMode::Write);
   } catch (const com::Error& e) {
-    // Another session closed or restored a month since the opening: the month chosen here is no
-    // longer the one to restore, and the form has to be opened again.
+    // Another session closed or restored a month since the opening, or changed what the restore
+    // stands on: the month chosen here is no longer the one to restore, and the form has to be
+    // opened again.
     if (e.Number() != kErrMonthStateChanged) throw;
-    return refuse(e.Description());
+    Label4.SetCaption(e.Description());
+    Command3.SetVisible(false);
+    return;
   }
   // Committed: the button goes at once, so that nothing after the commit can offer it again.
   Command3.SetVisible(false);

@@ -10,10 +10,13 @@
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
+#include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/com/variant.h"
+#include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
@@ -81,12 +84,66 @@ std::pair<bool, long> StepBetween(const MonthState& before, const MonthState& no
 
 }  // namespace
 
-void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own) {
-  const auto [closedElsewhere, month] = StepBetween(checked, ReadMonthState(suiteDb));
+namespace {
+
+// Each step's form, which also names its refusal's text ("Norv.ca.tekvar.<form>.statechanged").
+const char* StepForm(MonthStep step) {
+  switch (step) {
+    case MonthStep::Close: return "frmchout";
+    case MonthStep::Restore: return "frmoff";
+    case MonthStep::Calculate: return "frmStCost";
+    case MonthStep::RollUp: return "frmUnitStCost";
+    case MonthStep::VersionChange: return "frmVersionManage";
+    case MonthStep::Unpost: return "opening";
+  }
+  return "frmchout";
+}
+
+// Who took the last step is kept beside the state; a table made before is without the columns.
+bool HasStepColumns(db::Connection& conn) {
+  return !conn.Run("SELECT 1 FROM pragma_table_info('CA_cbsys') WHERE lower(name) = 'cstepuser'", {}).rows.rows.empty();
+}
+
+}  // namespace
+
+void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own, int openMonth) {
+  const MonthState now = ReadMonthState(suiteDb);
+  auto [closedElsewhere, month] = StepBetween(checked, now);
+  if (month == 0 && openMonth > 0 &&
+      std::find(now.closedMonths.begin(), now.closedMonths.end(), openMonth) != now.closedMonths.end()) {
+    closedElsewhere = true;
+    month = openMonth;
+  }
   if (month == 0) return;
-  const std::string key = std::string(own == MonthStep::Close ? "Norv.ca.tekvar.frmchout." : "Norv.ca.tekvar.frmoff.") +
-                          (closedElsewhere ? "closedelsewhere" : "restoredelsewhere");
-  com::Raise(kErrMonthStateChanged, GetText(key, static_cast<int>(month)), own == MonthStep::Close ? "frmchout" : "frmoff");
+  const std::string change = GetText(closedElsewhere ? "Norv.ca.tekvar.monthstate.closed" : "Norv.ca.tekvar.monthstate.restored",
+                                     static_cast<int>(month), LastMonthStepBy(suiteDb));
+  com::Raise(kErrMonthStateChanged, GetText(std::string("Norv.ca.tekvar.") + StepForm(own) + ".statechanged", change),
+             StepForm(own));
+}
+
+void RecordMonthStep(db::SuiteDatabase& suiteDb) {
+  db::Connection& conn = *suiteDb.AdoConnection();
+  if (!HasStepColumns(conn)) {
+    conn.Run("ALTER TABLE CA_cbsys ADD COLUMN cStepUser nvarchar(20) COLLATE SQLSRV", {});
+    conn.Run("ALTER TABLE CA_cbsys ADD COLUMN cStepComputer nvarchar(100) COLLATE SQLSRV", {});
+  }
+  suiteDb.Execute("update CA_cbsys set cStepUser = N" + SqlQuote(CurrentLogin().UserId()) +
+                  ", cStepComputer = N" + SqlQuote(SessionComputer()));
+}
+
+std::string LastMonthStepBy(db::SuiteDatabase& suiteDb) {
+  std::string user, computer;
+  if (HasStepColumns(*suiteDb.AdoConnection())) {
+    auto rs = suiteDb.Query("select cStepUser, cStepComputer from CA_cbsys");
+    if (!rs->Eof()) {
+      user = text::Trim(com::TextOf((*rs)("cStepUser")));
+      computer = text::Trim(com::TextOf((*rs)("cStepComputer")));
+    }
+    rs->Close();
+  }
+  if (user.empty()) return GetText("Norv.ca.tekvar.monthstate.byother");
+  return computer.empty() ? GetText("Norv.ca.tekvar.monthstate.byuser", user)
+                          : GetText("Norv.ca.tekvar.monthstate.bycomputer", user, computer);
 }
 
 namespace {
@@ -207,6 +264,7 @@ void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, in
   db::InTransaction(suiteDb, [&] {
     ConfirmMonthState(suiteDb, checked, MonthStep::Close);
     if (recheck) recheck();
+    RecordMonthStep(suiteDb);
     suiteDb.Execute(CarryOrdersSql(loginYear, month, loginPeriod));
     auto state = suiteDb.Query("select * from CA_cbsys");
     if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");

@@ -47,16 +47,27 @@ struct MonthState {
 };
 MonthState ReadMonthState(db::SuiteDatabase& suiteDb);
 
-// Whose write ConfirmMonthState guards: the close's or the restore's (its refusal names both).
-enum class MonthStep { Close, Restore };
+// Whose write ConfirmMonthState guards, each deciding on the month state its checks read: the
+// close, the restore, the calculation, the roll-up, the change of base version, the unposting of
+// the opening balances. Its refusal says what of its own was not done.
+enum class MonthStep { Close, Restore, Calculate, RollUp, VersionChange, Unpost };
 // The error of a refusal by ConfirmMonthState.
 inline constexpr long kErrMonthStateChanged = 8890;
 
 // Inside the writing transaction, before anything is written: the checks before it took no locks,
 // so the state is read again, and when another session closed or restored a month since `checked`
 // was read the write is refused (error kErrMonthStateChanged, in the login's language, naming the
-// other session's step and month and what to do).
-void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own);
+// month, who closed or restored it, and what to do). A step that stands on its month being open
+// names it as `openMonth`: its close is refused too, even one just before `checked` was read.
+void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own, int openMonth = 0);
+
+// Inside a close's or a restore's transaction: this session's user and computer recorded in
+// CA_cbsys as the ones who closed or restored a month last (the columns added to a table made
+// before they were kept).
+void RecordMonthStep(db::SuiteDatabase& suiteDb);
+// Who closed or restored a month last, as a refusal names them ("user cost (computer PC-B)"), in
+// the login's language; "another session" when nothing records it.
+std::string LastMonthStepBy(db::SuiteDatabase& suiteDb);
 
 // The close's conditions, checked by the wizard's pages and again inside the close's transaction.
 // What stops `month` from closing in the month-end flags, in the login's language ("" when it may

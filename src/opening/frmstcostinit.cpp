@@ -4,6 +4,7 @@
 #include "common/formhelpers.h"
 #include "common/outsourced.h"
 #include "common/periods.h"
+#include "common/taskgate.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -130,7 +131,7 @@ void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
 
 void FrmStCostInit::Form_Unload(int&) {
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
-  com::Try([&] { ReleaseFunction("CA01551"); });
+  com::Try([&] { ReleaseFunction(OpeningLock("CA0155")); });
 }
 
 void FrmStCostInit::EnableButton(const std::string& key, bool enabled) {

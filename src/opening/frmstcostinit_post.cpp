@@ -2,13 +2,13 @@
 // balances of work in process (the 'MO' mark of pl_CO_InitPost), and the portal's close entry.
 #include <vector>
 
-#include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
+#include "monthend/monthstate.h"
 #include "opening/cellvalues.h"
 #include "opening/frmstcostinit.h"
 #include "opening/gridcommands.h"
@@ -92,9 +92,10 @@ bool FrmStCostInit::UnpostOpening() {
     db::Connection& conn = CurrentConn();
     const com::Variant first = FirstValue(conn, "Select dbo.caf_IsFirstYear()");
     const bool firstYear = !first.IsNull() && first.ToBool();
-    const com::Variant closed =
-        FirstValue(*detail::SuiteConn(), "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
-    const long current = 1 + (closed.IsNull() ? 0 : closed.ToLong());
+    // The months as they are now; the unposting confirms them where it writes.
+    auto& suiteDb = CurrentSuiteDb("FrmStCostInit");
+    const MonthState checked = ReadMonthState(suiteDb);
+    const long current = 1 + (checked.closedMonths.empty() ? 0 : checked.closedMonths.back());
     if (firstYear || current != 1) {
       if (!CurrentLogin().IsAdmin()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00015"), "FrmStCostInit");
       if (!IsCAStartInYear()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00012"), "FrmStCostInit");
@@ -108,7 +109,12 @@ bool FrmStCostInit::UnpostOpening() {
     db::RecordsetPtr rs = conn.Execute("select * from pl_CO_CoVersion Where CoMonth ='" + month + "'");
     if (rs && !rs->Eof()) ShowInfo(GetText("Norv.ca.tekvar.opening.calculated"));
     if (rs) com::Try([&] { rs->Close(); });
-    conn.Execute(" update pl_CO_InitPost set isPosted='0' where Item='MO' ");
+    // A month closed or restored by another session meanwhile (while the box above waited, say)
+    // changes what was checked: refused, naming it, the balances left posted.
+    db::InTransaction(conn, [&] {
+      ConfirmMonthState(suiteDb, checked, MonthStep::Unpost);
+      conn.Execute(" update pl_CO_InitPost set isPosted='0' where Item='MO' ");
+    }, db::TransactionMode::Write);
     return true;
   } catch (const com::Error& e) {
     ShowInfo(e.Description());

@@ -562,7 +562,7 @@ void frmProperty::Form_Unload(int&) {
                       &m_colInType, &m_colAsProd}) {
     items->reset();
   }
-  ReleaseTask(m_bEditMode ? "CA0101" : "CA010101");
+  ReleaseTask(m_bEditMode ? EditLock("CA010101") : OpeningLock("CA010101"));
 }
 
 }  // namespace ca

@@ -432,7 +432,7 @@ void frmProperty::LoadOptionValues() {
 }
 
 void frmProperty::Command1_Click() {
-  const bool granted = ApplyTask("CA0101");
+  const bool granted = ApplyTask(EditLock("CA010101"));
   if (granted) {
     UnlockOptionControls();
     LoadOptions();
@@ -440,7 +440,7 @@ void frmProperty::Command1_Click() {
     m_bFZJLAtEdit = chkFZJL.Value() == 1;
     m_bEditMode = true;
     Command1.SetEnabled(false);
-    ReleaseTask("CA010101");
+    ReleaseTask(OpeningLock("CA010101"));
   }
   for (auto& label : lblDigits) label->SetCaption(label->Caption());
   // A refused lock leaves the view read-only and clean: nothing may be saved without "CA0101".

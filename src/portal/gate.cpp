@@ -34,7 +34,7 @@ bool ApplyFunction(const std::string& code) {
   } catch (const com::Error& e) {
     // Another program holding the company is said in words, never in the engine's.
     const bool conflict = e.Number() == kEFail || e.Number() == kDbConflict;
-    LangMsgBox(IsCompanyHeld(e) ? CompanyHeldGateText()
+    LangMsgBox(IsCompanyHeld(e) ? SystemHeldGateText()
                : conflict       ? GetText("Norv.ca.tekvar.portal.gateconflict")
                                 : e.Description(),
                vbExclamation, GateTitle());

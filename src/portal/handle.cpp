@@ -1,7 +1,5 @@
 #include "portal/handle.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -115,22 +113,6 @@ void EnsureHolderColumns(db::Connection& conn) {
 
 }  // namespace
 
-const LockHolder& ThisLockHolder() {
-  static LockHolder holder;
-  const int pid = static_cast<int>(::getpid());
-  if (holder.pid != pid) holder = LockHolder{com::HostName(), pid, com::ProcessTag(pid)};
-  return holder;
-}
-
-bool LockHolderGone(const LockHolder& holder) {
-  const LockHolder& me = ThisLockHolder();
-  if (holder.pid <= 0 || holder.host != me.host) return false;
-  if (holder.pid == me.pid) return !holder.tag.empty() && !me.tag.empty() && holder.tag != me.tag;
-  if (com::ProcessEnded(holder.pid)) return true;
-  const std::string now = com::ProcessTag(holder.pid);
-  return !holder.tag.empty() && !now.empty() && now != holder.tag;
-}
-
 std::string PeriodLockId(int period) { return "period " + std::to_string(period); }
 
 bool IsLockKind(const std::string& kind) {
@@ -197,7 +179,7 @@ static bool IsPerObjectKind(const std::string& kind) {
 
 bool handle::ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& where,
                               std::vector<com::Variant> values) {
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   values.insert(values.begin(), com::Variant(me.host));
   auto holders = kept_.Bound(suiteDb.AdoConnection(),
                              "select distinct iProcessId, isnull(cProcessTag, '') from CA_control where cHost = ? and "
@@ -208,7 +190,7 @@ bool handle::ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& whe
   for (const auto& row : holders) {
     const int pid = static_cast<int>(row[0].ToDouble());
     const std::string tag = row[1].IsNull() ? "" : row[1].ToString();
-    if (!LockHolderGone({me.host, pid, tag})) continue;
+    if (!com::ProcessRunEnded({me.host, pid, tag})) continue;
     RunKept(suiteDb, "delete from CA_control where cHost = ? and iProcessId = ? and isnull(cProcessTag, '') = ?",
             {me.host, pid, tag});
     cleared = true;
@@ -241,7 +223,7 @@ static std::string Markers(size_t count, size_t each) {
 static const char* const kMine =
     "csource = ? and ccomputer = ? and (iProcessId is null or (iProcessId = ? and cHost = ?))";
 static std::vector<com::Variant> MineValues(const handle& h) {
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   return {h.gsource, h.gcomputer, me.pid, me.host};
 }
 // One per-object lock of this holder given back: its id, then MineValues.
@@ -266,8 +248,8 @@ static std::string InsertLock(const handle& h) {
   return std::string("INSERT INTO CA_control (") + (WithAuth(h) ? "cauth, " : "") +
          "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag, cFunction) ";
 }
-// `me` is ThisLockHolder(), asked once for a block of rows: it asks the system for the process's id.
-static void AddLockValues(const handle& h, const LockHolder& me, const std::string& id,
+// `me` is com::ThisProcessRun(), asked once for a block of rows: it asks the system for the process's id.
+static void AddLockValues(const handle& h, const com::ProcessRun& me, const std::string& id,
                           std::vector<com::Variant>& values) {
   if (WithAuth(h)) values.emplace_back(h.gAuth);
   for (const com::Variant& v : {com::Variant(h.gsource), com::Variant(h.guser), com::Variant(id),
@@ -302,7 +284,7 @@ bool handle::AddOne(db::SuiteDatabase& suiteDb) {
   // Added only when no row holds the object (nor, for a voucher line, its period), so a holder
   // refuses before any check of the new row.
   std::vector<com::Variant> values;
-  AddLockValues(*this, ThisLockHolder(), gid, values);
+  AddLockValues(*this, com::ThisProcessRun(), gid, values);
   std::string add = InsertLock(*this) + "select " + Markers(values.size(), 1) +
                     " where not exists (select 1 from CA_control where csource = ? and cID = ?)";
   values.insert(values.end(), {gsource, gid});
@@ -338,7 +320,7 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
     tx.LockTable();
     bool goneCleared = false;
     std::set<std::string> seen;
-    const LockHolder& me = ThisLockHolder();
+    const com::ProcessRun& me = com::ThisProcessRun();
     // Voucher lines a period's lock holds whole, asked about only while such a lock is there.
     const bool periods = gsource == "sheet" &&
                          !kept_.Bound(suiteDb.AdoConnection(), "select cID from CA_control where csource = 'sheet' and "
@@ -462,11 +444,12 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
   // Rows of processes of this machine that have ended hold nothing: they go before the checks.
   ClearGoneHolders(suiteDb, "", {});
   auto rs = tx.OpenLockedTable();
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
-  auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
+  auto refuse = [&](const std::string& key, std::vector<const char*> fields, std::vector<com::Variant> more = {}) {
     std::vector<com::Variant> params;
     for (auto* f : fields) params.push_back(FieldOf(*rs, f));
+    params.insert(params.end(), more.begin(), more.end());
     gDescription = key.empty() ? "" : HandleText(key, params);
     rs->Close();
     return false;
@@ -510,9 +493,16 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
       return refuse("Norv.ca.tekvar.handle.00879", {"cuser", "ccomputer"});
     return add(true, true);
   }
-  // "auto": one open generation form per user.
-  if (rs->FindFirst("cuser='" + user + "'and csource='auto'"))
-    return refuse("Norv.ca.tekvar.handle.00880", {"ccomputer"});
+  // "auto": one open generation form per user. The refusal names the row as the list of lock rows
+  // (caportal --locks) names a record lock, for the user to free it there when the computer that
+  // holds it can no longer close its form.
+  if (rs->FindFirst("cuser='" + user + "'and csource='auto'")) {
+    const auto row = kept_.Bound(suiteDb.AdoConnection(),
+                                 "select min(rowid) from CA_control where cuser = ? and csource = 'auto'", {guser})
+                         .ExecuteValues();
+    const std::string id = row.empty() || row[0][0].IsNull() ? "" : "R" + com::TextOf(row[0][0]);
+    return refuse("Norv.ca.tekvar.handle.00880", {"ccomputer", "cuser"}, {com::Variant(id)});
+  }
   return add(false, false);
 }
 
@@ -528,7 +518,7 @@ bool handle::Release(db::SuiteDatabase& suiteDb) {
   if (gsource == "clear" || gsource == "create" || gsource == "auto")
     criteria += " and cuser='" + SqlEscape(guser) + "'";
   // Nor another live process's: only a row of this process, or one that names no process.
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   criteria += " and (iProcessId is null or (iProcessId=" + std::to_string(me.pid) + " and cHost='" +
               SqlEscape(me.host) + "'))";
   if (!rs->FindFirst(criteria)) {

@@ -76,18 +76,4 @@ bool IsLockKind(const std::string& kind);
 // naming its holder, as the line's own lock would be.
 std::string PeriodLockId(int period);
 
-// A process as what it records of itself beside a lock (or anything it holds the same way): its
-// machine, its id and which run of that id it is.
-struct LockHolder {
-  std::string host;
-  int pid = 0;
-  std::string tag;
-};
-// This process (taken again in a child process, whose id differs).
-const LockHolder& ThisLockHolder();
-// True when `holder` has gone: a process of this machine that has ended, or whose id now belongs to
-// another run (a process started since, or the machine restarted). A holder of another machine, or
-// one that cannot be told, holds; this process holds while it runs.
-bool LockHolderGone(const LockHolder& holder);
-
 }  // namespace ca

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,11 +79,13 @@ struct Box {
 };
 
 // Texts are "<key>" or "<key>(p1,p2)"; boxes are recorded and answered from `answers` (1 when
-// none is queued).
+// none is queued). `whileShown`, when set, runs as each box waits, with its prompt: what another
+// session does while the user reads it.
 class FakeTexts : public iface::TextService {
  public:
   std::vector<Box> boxes;
   std::deque<long> answers;
+  std::function<void(const std::string&)> whileShown;
   struct Call {
     std::string key;
     long mode;
@@ -109,6 +112,7 @@ class FakeTexts : public iface::TextService {
   long MsgBox(const std::string& prompt, long flags, const std::string& title, const std::string&,
               long) override {
     boxes.push_back({prompt, flags, title});
+    if (whileShown) whileShown(prompt);
     if (answers.empty()) return 1;
     long a = answers.front();
     answers.pop_front();

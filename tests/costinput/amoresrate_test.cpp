@@ -323,7 +323,7 @@ TEST_F(ResRates, ButtonsComboAndGridFollowTheMode) {
   ca::G().gCurPeriod = 4;
   Press(*f, "modify");
   check(false);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.tekvar.costinput.loginclosed", "3", "4")}));
 }
 
 TEST_F(ResRates, PreviewAndTheSaveKey) {

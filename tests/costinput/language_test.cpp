@@ -13,6 +13,7 @@
 #include "costinput/frmamoresrate.h"
 #include "costinput/frmombsw.h"
 #include "costinput/frmomprcdata.h"
+#include "costinput/frmonpcenew.h"
 #include "support/language_scan.h"
 
 namespace costinput_test {
@@ -55,6 +56,18 @@ void PieceRateWages(Languages& t) {
              {{"A.iperiod", V("1")}, {"distrtype", V(ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00041"))}});
 }
 
+// A piece-rate line typed, and January closed by another user before the line is left: the
+// refusal names the month and that it was closed after the login.
+void PieceRateLineInAMonthClosedMeanwhile(Languages& t) {
+  auto& f = t.OpenMenu<ca::frmOnpceNew>(
+      "CA0314", "CA[__]ca_query_ed0314",
+      {{"A.iperiod", V("1")}, {"distrtype", V(ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00041"))}});
+  EXPECT_EQ(f.sgdData.EditCell(2, 7, "96"), ui::kEditEnded);
+  t.Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  f.sgdData.ClickCell(3, 7);
+  EXPECT_FALSE(f.sgdData.RowDirty());
+}
+
 // The resource rates of an expense item: the delete question, an unknown resource code, a rate
 // below 0, the save.
 void ResourceRates(Languages& t) {
@@ -77,6 +90,7 @@ const Case kCases[] = {
     {"ProcessingFees", ProcessingFees, 0, 2},
     {"OutsourcedCostObjects", OutsourcedCostObjects, 0, 1},
     {"PieceRateWages", PieceRateWages, 0, 1},
+    {"PieceRateLineInAMonthClosedMeanwhile", PieceRateLineInAMonthClosedMeanwhile, 1, 1},
     {"ResourceRates", ResourceRates, 4, 2},
 };
 

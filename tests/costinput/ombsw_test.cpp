@@ -29,7 +29,6 @@ using V = com::Variant;
 
 // Grid columns of the material set (4) and of the cost-object set (1).
 constexpr int kCode = 2, kName = 3, kSpec = 4, kQty = 6, kPrice = 7, kAmount = 8, kAdjust = 9, kRework = 10;
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 
 class OmBsw : public Started {
  public:
@@ -421,7 +420,7 @@ TEST_F(OmBsw, DeletingRows) {
   f->AddMaterialRow();
   f->DeleteMaterialRow();
   f->ClearPeriodData();
-  const std::string closed = ca::GetText(kClosed);
+  const std::string closed = ca::GetText("Norv.ca.tekvar.costinput.closedmeanwhile", "1");
   EXPECT_EQ(Prompts(), (std::vector<std::string>{closed, closed, closed}));
   EXPECT_EQ(f->sgdData.Rows(), 3);
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "1");

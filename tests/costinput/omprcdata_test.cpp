@@ -60,8 +60,8 @@ TEST_F(OmPrcData, OpensOnThePeriodsCostObjectsWithTheirTotals) {
   ASSERT_TRUE(f);
   EXPECT_EQ(Prompts(), std::vector<std::string>{});
   EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0391"}));
-  // "init" gave the assembly's cost object its row of 0.
-  EXPECT_EQ(Cost("1002"), "0");
+  // Opening stores nothing: assembly's cost object, without a stored cost, shows one of 0.
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmCost where iRealCOID = 1002"), "0");
   ASSERT_EQ(f->sgdData.Rows(), 2 + 2 + 1);
   EXPECT_EQ(Row(*f, 2), "05|OM2026010001|1|S004|9300");
   EXPECT_EQ(Row(*f, 3), "06|OM2026010002|1|S004|0");
@@ -189,6 +189,7 @@ TEST_F(OmPrcData, TotalsAreTheExactSumOfTheStoredCosts) {
     const char* total;
   };
   const std::vector<Case> cases = {{"1.0049", "0", "1.0049"}, {"0.005", "0.005", "0.01"}, {"9300", "0.5", "9300.50"}};
+  Exec("insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) values (1, 1002, 0, 0)");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.total);
     Exec(std::string("update pl_CO_OmCost set fRelCost = ") + c.machining + " where iPeriod = 1 and iRealCOID = 1001");
@@ -238,9 +239,9 @@ TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {
     d.ScriptClick("cmdOk");
   });
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
-  // The sums are decimals of the money format's places, shown with them.
-  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外加工费用部门汇总", "05|机加工车间|9300.00",
-                                              "06|装配车间|0.00", "合计||9300.00"}));
+  // The sums are decimals of the money format's places, shown with them. Assembly has no cost
+  // stored: it has no line.
+  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外加工费用部门汇总", "05|机加工车间|9300.00", "合计||9300.00"}));
   EXPECT_NE(ca::frmOmPrcData::PdtInfoSql().find("data.iperiod=1 and dept.iperiod=1"), std::string::npos);
   f->Unload();
   // A period without cost rows, or one that is no whole number, has nothing to sum. The filter
@@ -299,7 +300,7 @@ TEST_F(OmPrcData, LastPeriodCarriesTheCostsToTheCostObjectsThatContinue) {
        "(2002, 2, '06', 'S004', '1.0', 'OM2026010002', 2, 3, 'V003')");
   auto* f = Open("2");
   ASSERT_TRUE(f);
-  EXPECT_EQ(Cost("2001", "2"), "0");
+  EXPECT_EQ(Cost("2001", "2"), "");
   ui::Interactions().QueueModalAs<ca::frmGetOption>("frmGetOption", [](ca::frmGetOption& d) {
     ui::Interactions().QueueAnswer(1);
     d.ScriptClick("cmdOK");
@@ -307,7 +308,7 @@ TEST_F(OmPrcData, LastPeriodCarriesTheCostsToTheCostObjectsThatContinue) {
   });
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("lastperiod"));
   EXPECT_EQ(Cost("2001", "2"), "9300");
-  EXPECT_EQ(Cost("2002", "2"), "0");
+  EXPECT_EQ(Cost("2002", "2"), "");
   EXPECT_EQ(Cost("1001"), "9300");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "9300.00");
 }
@@ -348,7 +349,7 @@ TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
       {"a value that is no number", "A.fRelCost", "1", "1001", "1); delete from pl_CO_OmCost; --",
        "输入的数据不是数字，请重新输入！"},
       {"a fee below 0", "A.fRelCost", "1", "1001", "-1", "加工费不能小于零！"},
-      {"a closed period", "A.fRelCost", "1", "1001", "5", "本期间已结账或不是当前成本期间，不能修改！"},
+      {"a closed period", "A.fRelCost", "1", "1001", "5", "1月已在您登录之后结账：已结账期间的数据不能修改！要修改，须先在恢复月初（CA0616）中取消1月的结账。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -187,7 +187,7 @@ TEST_F(OnPce, ReadOnlyLinesDoNotJoinAndAClosedPeriodRefusesThePaste) {
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
   f->sgdData.SetTextMatrix(from + 1, kPceFlag, "RW");
   f->paste();
-  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")});
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.costinput.closedmeanwhile", "1")});
   EXPECT_EQ(Line("MO2026010002-2"), "50.0000|15.000000|750.00|");
 }
 
@@ -222,17 +222,19 @@ TEST_F(OnPce, LastPeriodCarriesTheRatesOfTheLinesThatContinue) {
 // A line's save refused when the row is left (the month closed meanwhile by another user, the
 // database refusing the write) is told, in the login's words for the database, and the page shows
 // what is stored again: the line's cells and both totals, so that the line's next save cannot carry
-// the refused quantity.
+// the refused quantity. The closed month locks the lines as a closed month's table is locked.
 TEST_F(OnPce, ARefusedSaveShowsTheStoredLineAgain) {
   struct Case {
     const char* name;
     std::function<void()> refuse;
     const char* told;  // in the prompt
+    bool locked;       // every cell afterwards
   };
   const std::vector<Case> cases = {
       {"the month closed meanwhile", [this] { Exec("update gl_mend set bflag_ca = 1 where iperiod = 1"); },
-       "已结账期间的数据不能修改"},
-      {"the database refuses the write", [] { db::AddFault(db::Fault("UPDATE \"ca_OnPce\"")); }, "数据库拒绝了这项操作"},
+       "1月已在您登录之后结账：已结账期间的数据不能修改", true},
+      {"the database refuses the write", [] { db::AddFault(db::Fault("UPDATE \"ca_OnPce\"")); }, "数据库拒绝了这项操作",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +262,11 @@ TEST_F(OnPce, ARefusedSaveShowsTheStoredLineAgain) {
     // The refusal gone, another cell of the line edited and the line left: only that edit is stored.
     Exec("update gl_mend set bflag_ca = 0 where iperiod = 1");
     db::ClearFaults();
+    if (c.locked) {
+      EXPECT_EQ(f->sgdData.EditCell(r, kPcePrice, "9"), ui::kEditNotBegun);
+      f->Unload();
+      continue;
+    }
     EXPECT_EQ(f->sgdData.EditCell(r, kPcePrice, "9"), ui::kEditEnded);
     ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));
     EXPECT_EQ(Line("MO2025120001-1"), "8.0000|9.000000|72.00|1");

@@ -124,6 +124,15 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
       std::ofstream(Company() / file) << std::string(8192, 'x');
     };
   };
+  // A statement on a database of the company, as a tool outside the portal writes it.
+  auto write = [this](const char* file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Company() / file).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  // Control characters (an escape, a bell, a C1 one) a file holds.
+  const std::string controls = "' || char(27) || '[2J' || char(7) || char(133) || '";
   const Case cases[] = {
       {"help", nullptr, {"--help"}, nullptr, 0, {"--replace", "Commands:", "expect error"}, false},
       {"no folder given", nullptr, {}, nullptr, 2, {"no company folder", "--db DIR --init"}, false},
@@ -157,6 +166,27 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        {"cannot open the company", "cadata_001.db"}, true},
       {"damaged temp database", spoil("tempdb.db"), {"--db", "CO"}, "start\n", 1,
        {"cannot open the company", "tempdb.db"}, true},
+      // The engine's refusal quotes the damaged schema's own text: its control characters are not
+      // printed as they are.
+      {"damaged schema with control characters",
+       [&] {
+         MarkedCompany();
+         write("cadata_001.db", "PRAGMA writable_schema = ON; update sqlite_master set sql = 'CREATE TABLE ca_sysdate "
+                                "(dDate datetime" + controls + ")' where name = 'ca_sysdate'");
+       },
+       {"--db", "CO"}, "start\n", 1, {"cannot open the company", "malformed database schema (ca_sysdate)", "\\x1B"},
+       true},
+      // Nor are those of a lock row's texts in the list of lock rows.
+      {"lock rows with control characters",
+       [&] {
+         const std::string held = "' + char(27) + '[2J' + char(7) + char(133) + '";
+         Result made = Run({"--db", Company().string(), "--init", "--script",
+                            Script("sql insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation) "
+                                   "values ('001', 2026, 'CA0390', 'x" + held + "y', 'PC-9" + held + "#1')\n")
+                                .string()});
+         ASSERT_EQ(made.exit, 0) << made.out << made.err;
+       },
+       {"--db", "CO", "--locks"}, nullptr, 0, {"x\\x1B[2J\\x07\\xC2\\x85y", "PC-9\\x1B[2J\\x07\\xC2\\x85"}, true},
       // Refused by name and left as it is: opening it would write a database into it.
       {"empty account database",
        [this] {
@@ -200,6 +230,12 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
     }
     Result r = Run(args);
     EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    // Whatever a file holds, the terminal is given no control character but the line break.
+    for (const std::string* out : {&r.out, &r.err})
+      EXPECT_EQ(std::count_if(out->begin(), out->end(),
+                              [](char ch) { return (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7f; }),
+                0)
+          << *out;
     for (const auto& text : c.says)
       EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
     // A refused run runs no command.
@@ -284,6 +320,12 @@ TEST_F(Portal, ScriptLoginLines) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     Result r = Run(args);
     EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    // Whatever a file holds, the terminal is given no control character but the line break.
+    for (const std::string* out : {&r.out, &r.err})
+      EXPECT_EQ(std::count_if(out->begin(), out->end(),
+                              [](char ch) { return (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7f; }),
+                0)
+          << *out;
     const std::string all = r.out + r.err;
     size_t at = 0;
     for (const auto& text : c.says) {

@@ -250,6 +250,70 @@ TEST_F(EndedRun, AKilledPortalsRunIsGivenBackByWhoeverMeetsItNext) {
   }
 }
 
+// The ledger's window saves the run's voucher, and its portal is killed before the run is released
+// (its record still kept, seen from outside): the ledger holds the voucher, and its lines are built
+// or, killed before the window's save marked them, not yet. Whoever meets the run next is told
+// that its voucher is saved, by its number in the ledger, never that its lines went back; the
+// lines are built, in the voucher the ledger holds, and the run's record and interface rows go.
+// The portal goes on a millisecond at a time from the save on and is looked at stopped; rounds are
+// played until one was killed before its lines were marked built.
+TEST_F(EndedRun, ARunKilledAfterTheLedgerSavedItsVoucherIsToldAsSaved) {
+  bool beforeMarked = false;
+  for (int round = 1; round <= 20 && !beforeMarked; ++round) {
+    const std::string n = std::to_string(round);
+    SCOPED_TRACE("round " + n);
+    Fresh();
+    const Web maker = StartWeb("saver" + n, "demo");
+    RunToTheWindow(maker);
+    const std::string run = Scalar("select iRun from CA_GenRun");
+    ASSERT_FALSE(run.empty());
+    const auto numbers = Rows("select distinct cNumber from CA_GenRunLine where iRun = " + run + " and cNumber is not null");
+    ASSERT_EQ(numbers.size(), 1u);
+    const std::string inLedger = "select count(*) from GL_accvouch where coutsysname = 'CA' and coutno_id = '" + numbers[0] + "'";
+    const std::string built = "select count(*) from pl_CO_CA_SPDf where bbuild = 1 and copernum = '" + numbers[0] + "'";
+    // The voucher saved as the page saves it.
+    std::thread save([&] {
+      httplib::Client c("127.0.0.1", maker.port);
+      c.set_read_timeout(60, 0);
+      c.Post("/command", httplib::Headers{{"X-Caportal-Token", maker.token}}, "pick voucher CA0602 *", "text/plain");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    bool between = false, stopped = spawn::Stop(maker.pid);
+    while (stopped && std::chrono::steady_clock::now() < deadline) {
+      const bool kept = Scalar("select count(*) from CA_GenRun") == "1";
+      if (kept && Scalar(inLedger) != "0") {
+        between = true;
+        beforeMarked = Scalar(built) == "0";
+        break;
+      }
+      if (!kept) break;
+      ::kill(maker.pid, SIGCONT);
+      std::this_thread::sleep_for(1ms);
+      stopped = spawn::Stop(maker.pid);
+    }
+    End(maker.pid, SIGKILL);
+    save.join();
+    if (!between) continue;
+
+    const std::string ledger = Scalar("select max(csign) + '-' + right('0000' + cast(max(ino_id) as varchar(10)), 4) "
+                                      "from GL_accvouch where coutsysname = 'CA' and coutno_id = '" + numbers[0] + "'");
+    ASSERT_EQ(ledger.size(), std::string("记-0001").size()) << ledger;
+    const auto met = Run("met" + n, "cost", "answer OK\nfilter *\nmenu CA0618\nclose\n");
+    EXPECT_EQ(met.first, 0) << met.second;
+    EXPECT_NE(met.second.find("用户 demo 在 " + com::HostName() + " 上的第 " + run +
+                              " 次凭证生成已经结束，它的凭证已经保存在总账中：" + ledger + "。"),
+              std::string::npos)
+        << met.second;
+    EXPECT_EQ(met.second.find(kGivenBack), std::string::npos) << met.second;
+    EXPECT_EQ(Scalar(built), "58");
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum = '" + numbers[0] + "' and isnull(cuser, '') <> ''"),
+              "0");
+    EXPECT_EQ(Scalar("select count(*) from CA_GenRun") + "|" + Scalar("select count(*) from CA_GenRunLine"), "0|0");
+    EXPECT_EQ(Waiting(), "0");
+  }
+  EXPECT_TRUE(beforeMarked) << "no round was killed between the ledger's save and the marking of its lines";
+}
+
 // Another user's voucher line form beside the generation of every complete line, its window open
 // in a portal that lives, and after it. An edit holding a line keeps it out of select all, which
 // names the editor's function and computer; on a grid filled before the run, "…" gives the true

@@ -125,6 +125,12 @@ class PortalLocks : public ::testing::Test {
   }
 
   fs::path Company() const { return dir_ / "co"; }
+  // Which run of this test's own process id a row names when the id was used before, by a process
+  // of this boot that has ended: the boot's id and an earlier start.
+  static std::string EarlierRun() {
+    const std::string run = com::ProcessTag(::getpid());
+    return run.substr(0, run.find(' ')) + " 1";
+  }
 
   fs::path Script(const std::string& text) {
     static int n = 0;
@@ -471,7 +477,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     const char* refusal;
   };
   const Live live[] = {
-      {"auto", "NULL", "", "demo", kGenerate, "您已在计算机 PC-LIVE 上打开了生成凭证窗口！"},
+      {"auto", "NULL", "", "demo", kGenerate, "您（用户 demo）已在计算机 PC-LIVE 上打开了生成凭证窗口！"},
       {"create", "NULL", regenerate, "demo", kGenerate, "计算机 PC-LIVE 正在生成凭证，请稍后再试！"},
       {"edit", "(select top 1 coutno_id + coutsign from GL_accvouch where coutsysname = N'CA' and iflag is null)",
        regenerate + kGenerate + kVoidPosted + kPost, "cost", reverse, "记录正在被用户 demo 编辑，请稍后再试！"},
@@ -498,8 +504,8 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
 
 // A February close in one portal and January's restore in another, as two accountants at once: the
 // close's checks pass and it waits at a box of its reconciliation page; meanwhile the other portal
-// restores January. The close then refuses, naming the restore, and writes nothing: February is not
-// closed over an open January.
+// restores January. The close then refuses, naming the restore and its user, and writes nothing:
+// February is not closed over an open January.
 TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   const char* date = "2026-03-15";
   ASSERT_EQ(Wait(Start("made", "demo", "sql select 1\n", -1, true, date), "made", 60s).exit, 0);
@@ -531,7 +537,8 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   closer.EndInput();
   Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
-  EXPECT_NE(closed.out.find("另一会话已恢复 1 月（取消了该月的结账）"), std::string::npos) << closed.out;
+  EXPECT_NE(closed.out.find("计算机 " + com::HostName() + " 上的用户 cost 已恢复 1 月（取消了该月的结账）"), std::string::npos)
+      << closed.out;
   EXPECT_EQ(closed.out.find("2 月已结账"), std::string::npos) << closed.out;
   // Nothing written: January stays restored and February open.
   EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
@@ -606,8 +613,9 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
 
 // Another program holds the company's system database (a write it keeps open, as a database tool
 // does): the function gate (CA0620, the configured form CA0314) and the task gate (the options,
-// CA010101) refuse in the login's words, saying the company is held and to try again, never in the
-// engine's nor as a full disk; once the other program lets go, the function opens.
+// CA010101) refuse in the login's words, naming the system database and its company and saying to
+// try again, never in the engine's nor as a full disk; once the other program lets go, the function
+// opens.
 TEST_F(PortalLocks, AGateOfAHeldCompanySaysSoInTheLoginsWords) {
   Ended made = Wait(Start("made", "demo", "start\n", -1, true), "made", 60s);
   ASSERT_EQ(made.exit, 0) << made.out;
@@ -618,8 +626,12 @@ TEST_F(PortalLocks, AGateOfAHeldCompanySaysSoInTheLoginsWords) {
     const char* login;
     const char* held;
   } languages[] = {
-      {"#! --lang zh-CN\n", "正被另一个程序占用（另一个门户、数据库工具等），没有改动任何数据。请稍后再试"},
-      {"#! --lang en-US\n", "is held by another program (another portal, a database tool). Nothing was changed. Try again"},
+      {"#! --lang zh-CN\n",
+       "账套 001（莫尔凡精密机械）的系统数据库 kitosystem（登录和功能锁所在的数据库）正被另一个程序占用（另一个门户、数据库"
+       "工具等），没有改动任何数据。请稍后再试"},
+      {"#! --lang en-US\n",
+       "the system database kitosystem of the company 001 (莫尔凡精密机械), which keeps the logins and the function locks, is "
+       "held by another program (another portal, a database tool). Nothing was changed. Try again"},
   };
   const char* const functions[] = {
       "answer OK\nmenu CA0620\n",
@@ -990,7 +1002,9 @@ TEST_F(PortalLocks, TheNextStartTellsWhatAKilledSessionHeld) {
 // The company's lock rows, listed and freed by hand (caportal --locks, --free-lock): rows of
 // another computer and rows that name no process, which nothing else frees, go once shown; a row
 // of a process of this computer that still runs (this test's own) is refused and stays; a row of a
-// process that ended is listed as such and may go too. Function rows (F) and record rows (R) alike.
+// process that ended is listed as such and may go too, and so is one whose process id now names
+// another process (this test's own id under an earlier start). Function rows (F) and record rows
+// (R) alike; an id that names no row, the empty one too, is refused.
 TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
   ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
   // A process of this computer that has ended: a child reaped.
@@ -1005,6 +1019,10 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
                "('001', 2026, 'CA0314', 'CA', 'demo', 'PC-OLD#2', NULL, NULL), "
                "('001', 2026, 'CA0311', 'CA', 'demo', '" + host + "#1', " + self + ", '2026-03-02 09:30:00'), "
                "('001', 2026, 'CA0155', 'CA', 'demo', '" + host + "#3', " + ended + ", '2026-03-03 10:00:00')");
+  // The test's own process id under an earlier start: a session that ended, whose id is used again.
+  Db().Execute("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, "
+               "cProcessTag, dStart) values ('001', 2026, 'CA0620', 'CA', 'cost', '" + host + "#5', " + self + ", '" +
+               EarlierRun() + "', '2026-03-04 11:00:00')");
   Db().Execute("insert into CA_control (csource, cID, cuser, ccomputer, cHost, iProcessId, cProcessTag) values "
                "('sheet', '57', 'cost', 'PC-OTHER', 'other-host', 77, 'x'), "
                "('auto', NULL, 'demo', 'PC-OLD', NULL, NULL, NULL), "
@@ -1014,6 +1032,7 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
   const std::string none = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0314'");
   const std::string live = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0311'");
   const std::string dead = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0155'");
+  const std::string reused = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0620'");
   const std::string sheet = "R" + rowid("select rowid from CA_control where csource = 'sheet'");
   const std::string autoRow = "R" + rowid("select rowid from CA_control where csource = 'auto'");
   const std::string edit = "R" + rowid("select rowid from CA_control where csource = 'edit'");
@@ -1040,11 +1059,12 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
       {none, {"function", "CA0314 (2026)", "demo", "PC-OLD", "(no process named)", " -"}},
       {live, {"function", "CA0311 (2026)", host, self + " (running)", "2026-03-02 09:30:00"}},
       {dead, {"function", "CA0155 (2026)", host, ended + " (ended)"}},
+      {reused, {"function", "CA0620 (2026)", "cost", host, self + " (ended)", "2026-03-04 11:00:00"}},
       {sheet, {"record", "sheet 57", "cost", "PC-OTHER", "77 (another computer's)"}},
       {autoRow, {"record", "auto", "demo", "PC-OLD", "(no process named)"}},
       {edit, {"record", "edit V1", "PC-LIVE", self + " (running)", "20"}},
   };
-  EXPECT_NE(listed.out.find("Lock rows of the company in " + Company().string() + ": 7"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Lock rows of the company in " + Company().string() + ": 8"), std::string::npos) << listed.out;
   for (const auto& r : rows) {
     const std::string l = line(listed.out, r.id);
     for (const auto& s : r.says) EXPECT_NE(l.find(s), std::string::npos) << r.id << ": " << s << "\n" << listed.out;
@@ -1059,17 +1079,22 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
       {other, 0, "freed: " + other},
       {none, 0, "freed: " + none},
       {dead, 0, "freed: " + dead},
+      {reused, 0, "freed: " + reused},
       {sheet, 0, "freed: " + sheet},
       {autoRow, 0, "freed: " + autoRow},
       {live, 1, "is held by process " + self + " of this computer, which still runs"},
       {edit, 1, "is held by process " + self + " of this computer, which still runs"},
       {other, 1, "there is no lock row " + other},
       {"X1", 1, "\"X1\" names no lock row"},
+      // An empty id is a bad id too, never a session started instead.
+      {"", 1, "\"\" names no lock row"},
   };
   for (const auto& f : frees) {
     SCOPED_TRACE(f.id);
     Ended e = tool("free-" + f.id, {"--free-lock", f.id});
+    EXPECT_FALSE(e.hung) << e.out;
     EXPECT_EQ(e.exit, f.exit) << e.out;
+    EXPECT_EQ(e.out.find("start-up"), std::string::npos) << e.out;
     EXPECT_NE(e.out.find(f.says), std::string::npos) << e.out;
     if (f.exit == 0) {
       EXPECT_NE(e.out.find(line(listed.out, f.id)), std::string::npos) << "the row is shown\n" << e.out;
@@ -1081,6 +1106,144 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
   Ended mixed = tool("mixed", {"--locks", "--script", "x.cas"});
   EXPECT_EQ(mixed.exit, 2) << mixed.out;
   EXPECT_NE(mixed.out.find("go alone with --db"), std::string::npos) << mixed.out;
+}
+
+// A function row left by a session that ended, whose process id now names another process that
+// runs (this test's own id, the row of an earlier start of it): it holds nothing. Its own user
+// opens the function and is told, once, what the ended session held; another user opens it too.
+TEST_F(PortalLocks, AFunctionRowWhoseProcessIdNamesAnotherProcessHoldsNothing) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  const std::string host = com::HostName(), self = std::to_string(::getpid());
+  auto leave = [&](const char* user) {
+    Db().Execute("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, "
+                 "cProcessTag, iPeriod, dStart) values ('001', 2026, 'CA0390', 'CA', '" + std::string(user) + "', '" +
+                 host + "#1', " + self + ", '" + EarlierRun() + "', 1, '2026-01-31 09:00:00')");
+  };
+  const std::string open = "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nforms\nclose\n";
+  const std::string told = "[notice] demo -> 您在计算机 " + host + " 上的会话（进程 " + self +
+                           "）未经退出就结束了，当时打开着：CA0390 委外材料耗用表。在这些功能中输入而未保存的内容已丢失。";
+  for (const char* user : {"demo", "cost"}) {
+    SCOPED_TRACE(user);
+    leave("demo");
+    Ended opened = Run(std::string("opened-") + user, user, open);
+    EXPECT_EQ(opened.exit, 0) << opened.out;
+    EXPECT_EQ(opened.out.find("请等该用户退出此功能后再打开"), std::string::npos) << opened.out;
+    EXPECT_NE(opened.out.find("frmOmBSW"), std::string::npos) << opened.out;
+    // Only its own user is told, whether the row was still there or another user's gate cleared it.
+    EXPECT_EQ(opened.out.find("[notice]") != std::string::npos, std::string(user) == "demo") << opened.out;
+    if (std::string(user) == "cost") {
+      Ended again = Run("again", "demo", "start\n");
+      EXPECT_NE(again.out.find(told), std::string::npos) << again.out;
+    } else {
+      EXPECT_NE(opened.out.find(told), std::string::npos) << opened.out;
+    }
+    EXPECT_EQ(Scalar("select count(*) from kitosystem..ua_task"), "0");
+    Ended once = Run("once", "demo", "start\n");
+    EXPECT_EQ(once.out.find("[notice]"), std::string::npos) << once.out;
+  }
+}
+
+// The generation form of a user open on another computer (a row of its own, whose process this
+// computer cannot judge): a second one is refused saying who and where, and how the row is listed
+// and freed when that computer can no longer close it, in each language; freed as the refusal
+// says, the form opens.
+TEST_F(PortalLocks, ASecondGenerationFormSaysWhereTheFirstIsAndHowToFreeIt) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  Db().Execute("insert into CA_control (csource, cuser, ccomputer, cHost, iProcessId, cProcessTag) values "
+               "('auto', 'demo', 'OTHER-PC', 'other-host', 4242, 'x')");
+  const std::string row = "R" + Scalar("select rowid from CA_control where csource = 'auto'");
+  const struct {
+    const char* login;
+    std::vector<std::string> says;
+  } languages[] = {
+      {"#! --lang zh-CN\n",
+       {"您（用户 demo）已在计算机 OTHER-PC 上打开了生成凭证窗口！", "caportal --locks",
+        "caportal --free-lock " + row + " 释放这一行"}},
+      {"#! --lang zh-TW\n",
+       {"您（使用者 demo）已在電腦 OTHER-PC 上打開了生成憑證窗口！", "caportal --locks",
+        "caportal --free-lock " + row + " 釋放這一列"}},
+      {"#! --lang en-US\n",
+       {"You (user demo) already have the voucher generation window open on computer OTHER-PC.", "caportal --locks",
+        "caportal --free-lock " + row + " frees this one"}},
+  };
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.login);
+    Ended refused = Run("refused", "demo", std::string(l.login) + "answer OK\nfilter *\nmenu CA0618\nforms\n");
+    EXPECT_EQ(refused.exit, 0) << refused.out;
+    for (const auto& said : l.says) EXPECT_NE(refused.out.find(said), std::string::npos) << said << "\n" << refused.out;
+    EXPECT_NE(refused.out.find("(no open forms)"), std::string::npos) << refused.out;
+  }
+  reader_.Close();
+  Ended freed = Wait(spawn::Start(CAPORTAL, dir_, {"--db", Company().string(), "--free-lock", row}, "free"), "free");
+  EXPECT_EQ(freed.exit, 0) << freed.out;
+  EXPECT_NE(freed.out.find("freed: " + row), std::string::npos) << freed.out;
+  Ended opened = Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nforms\nclose\n");
+  EXPECT_EQ(opened.exit, 0) << opened.out;
+  EXPECT_NE(opened.out.find("frmvocre"), std::string::npos) << opened.out;
+  EXPECT_EQ(Scalar("select count(*) from CA_control"), "0");
+}
+
+// A portal killed with functions open, and what its user's next start says of each, named by its
+// code and caption: the generation form whose mode choices were clicked (stored as they were
+// clicked); the month-end close killed at a box before it stored anything, or at its last box,
+// January stored as closed; the choice of the cost accounting system (a function no menu has, by
+// its window's caption), with what was typed there lost. Each is told once.
+TEST_F(PortalLocks, TheNextStartSaysWhatIsTrueOfEachFunctionAKilledSessionHeld) {
+  const char* date = "2026-03-15";
+  ASSERT_EQ(Wait(Start("made", "demo",
+                       "filter CA[__]ca_query_initleft\nmenu CA0155\ntoolbar CTBCtrl1 refresh1\nanswer Yes\n"
+                       "toolbar CTBCtrl1 Post\nclose FrmStCostInit\n",
+                       -1, true),
+                 "made", 60s)
+                .exit,
+            0);
+  // The close of January up to its reconciliation page, given the account or not.
+  const std::string toReconciliation =
+      "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n";
+  const std::string host = com::HostName();
+  const struct {
+    const char* name;
+    std::string typed;     // at the terminal, up to the box it is killed at
+    size_t boxes;          // the boxes asked by then
+    std::string held;      // the functions named
+    std::string truth;     // what is true of them
+  } rounds[] = {
+      {"the close killed before it stored anything",
+       toReconciliation + "click Command3\nclick Command3\n}\nmenu CA0615\nOK\n", 2, "CA0615 月末处理",
+       "CA0615 月末处理：结账和取消结账都只会整个保存或整个不保存；现在还没有结账的月份。"},
+      {"the generation's mode choices, then the close killed at its last box",
+       "filter *\nmenu CA0618\nmodal frmsc {\nclick Option1\nclick Check2\nclick Command2\n}\n"
+       "toolbar KITOToolbar1 setup\n" +
+           toReconciliation + "set Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n",
+       1, "CA0618 自动生成凭证、CA0615 月末处理",
+       "CA0618 自动生成凭证：结束之前在生成方式中点选的选项已经保存；没有在总账中保存的凭证，其凭证行会在下次打开自动生成凭证"
+       "或定义凭证时退回。CA0615 月末处理：结账和取消结账都只会整个保存或整个不保存；现在最后结账的月份是 1 月。"},
+      {"the choice of the cost accounting system at its box",
+       "modal frmHSMethodSetup {\nclick radMethodSetup(1)\nclick cmdOK\n}\nhsmethod\n", 1, "CA0180 成本核算体系选择",
+       "在这些功能中输入而未保存的内容已丢失。"},
+  };
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.name);
+    const std::string tag = "held" + std::to_string(&r - rounds);
+    Terminal t = StartAtTerminal(tag, "demo", date);
+    t.Type(r.typed);
+    ASSERT_TRUE(WaitForOutput(tag, "answer (", r.boxes)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    ::kill(t.pid, SIGKILL);
+    ::waitpid(t.pid, nullptr, 0);
+    std::erase(running_, t.pid);
+    t.EndInput();
+    const Ended again = Run("again", "demo", "start\n");
+    EXPECT_EQ(again.exit, 0) << again.out;
+    EXPECT_NE(again.out.find("[notice] demo -> 您在计算机 " + host + " 上的会话（进程 " + std::to_string(t.pid) +
+                             "）未经退出就结束了，当时打开着：" + r.held + "。" + r.truth + "\n"),
+              std::string::npos)
+        << again.out;
+    const Ended once = Run("once", "demo", "start\n");
+    EXPECT_EQ(once.out.find("[notice]"), std::string::npos) << once.out;
+  }
+  // As the notices said: the merge box's click stored, January closed.
+  EXPECT_EQ(Scalar("select cValue from accinformation where csysid = 'ca' and cID = '8512'"), "1");
+  EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{"1"});
 }
 
 // Two users on one month's calculation, its check report, the base version, the voucher lines
@@ -1169,6 +1332,14 @@ class CalculationSessions : public PortalLocks {
       }
     }
   }
+  // Terminal `t`'s run, stopped inside its transaction, let go a moment after another session's write
+  // began (which then waits for the run), and finished: what it printed.
+  Ended FinishStoppedRun(Terminal& t, const std::string& tag) {
+    std::this_thread::sleep_for(300ms);
+    ::kill(t.pid, SIGCONT);
+    EXPECT_TRUE(WaitForOutput(tag, "answer (", 2)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    return Finish(t, tag, "OK\n");
+  }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
@@ -1216,10 +1387,12 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
     // When the run ended within one of its slices before it was seen inside its transaction (its
     // results stored), the kill fell after it, and the round is played again on what it stored.
     bool killedInside = false;
+    pid_t killedPid = 0;
     for (int round = 1; round <= 5 && !killedInside; ++round) {
       const std::string tag = "killed" + std::to_string(round);
       Terminal a = StartAtTerminal(tag, "cost");
       killedInside = RunPastItsLineLocks(a, tag, "cost") && Rows(resultRows) == results;
+      killedPid = a.pid;
       ::kill(a.pid, SIGKILL);
       const Ended killed = Wait(a.pid, tag);
       EXPECT_EQ(killed.exit, 128 + SIGKILL);
@@ -1236,6 +1409,14 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
     const Ended next = Run("next", "demo", kReport);
     EXPECT_EQ(next.exit, 0) << next.out;
     readsKept(next);
+    // The killed run's user is told that it kept nothing, and the month as it stands.
+    const Ended told = Run("told", "cost", "start\n");
+    EXPECT_NE(told.out.find("（进程 " + std::to_string(killedPid) +
+                            "）未经退出就结束了，当时打开着：CA0411 标准成本计算。CA0411 标准成本计算：计算在中途结束，没有"
+                            "保存任何结果，1 月仍是计算之前的样子：已计算。\n"),
+              std::string::npos)
+        << told.out;
+    EXPECT_EQ(next.out.find("[notice]"), std::string::npos) << next.out;
   }
   EXPECT_EQ(Rows(ownLines), lines);
 }
@@ -1357,10 +1538,7 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     Terminal run = StartAtTerminal("calc3", "cost");
     ASSERT_TRUE(RunPastItsLineLocks(run, "calc3", "cost"));
     editor.Type("cell SGD7 1 7 66\n");
-    std::this_thread::sleep_for(300ms);
-    ::kill(run.pid, SIGCONT);
-    ASSERT_TRUE(WaitForOutput("calc3", "answer (", 2)) << spawn::ReadAll(dir_ / "calc3.out");
-    const Ended calculated = Finish(run, "calc3", "OK\n");
+    const Ended calculated = FinishStoppedRun(run, "calc3");
     EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
     ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
     const Ended edited = Finish(editor, "editor2", "OK\nclose\n");
@@ -1427,6 +1605,210 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_EQ(Scalar(closed), "1");
   }
+}
+
+// February's calculation beside January's restore, as two accountants at once. January is
+// calculated, vouched and closed; February's inputs are taken. The calculation reads which months
+// are closed where it writes, and the restore gives no month back while a calculation runs: a
+// restore between the check and the run refuses the run, naming who restored; a restore while the
+// run goes is refused, naming who calculates. Either way the order the reducers of type A made in
+// both months (cost object 5: 95 in January, 5 in February) keeps January's 95 in its history once
+// January is closed again.
+class MonthSessions : public CalculationSessions {
+ protected:
+  static constexpr const char* kFebruary = "2026-02-28";
+  // January's close: the check's question about the incomplete lines answered Yes.
+  static constexpr const char* kCloseJanuary =
+      "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\nclick Command3\n"
+      "click Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n";
+  // The restore of the last closed month, confirmed; and the same refused in a box.
+  static constexpr const char* kRestore =
+      "modal frmoff {\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0616\n";
+  static constexpr const char* kRestoreRefused =
+      "modal frmoff {\nclick Command3\nanswer OK\nclick Command3\nshow\nclick Command2\n}\nmenu CA0616\n";
+  // Cost object 5's quantities, and what each month's calculation recorded it finished.
+  static constexpr const char* kOrder = "select cPPid, iQua, ihisqua, icurqua, cast(bcompmark as int) from ca_pronb "
+                                        "where cPPid = '5'";
+  static constexpr const char* kFinished = "select iperiod, ifinqua from CA_AmoCt where cppid = '5' and cAmotype = '1' "
+                                           "and isnull(cAmoID, '') = '' order by iperiod";
+  static constexpr const char* kClosed = "select iperiod from gl_mend where bflag_ca = 1 order by iperiod";
+
+  ::testing::AssertionResult JanuaryClosedFebruaryReady() {
+    Prepare();
+    OpenedOnce();
+    const struct {
+      const char* tag;
+      const char* user;
+      std::string script;
+      const char* date;
+    } steps[] = {{"vouched", "cost", kGenerate, kDate},
+          {"closed", "demo", kCloseJanuary, kDate},
+          // Inventory accounting closes February (its act in the suite); February's outsourced
+          // cost objects, outsourced material, processing fee and work in process are taken.
+          {"february", "demo",
+           "sql update gl_mend set bflag_ia = 1 where iperiod = 2\n"
+           "filter CA[__]ca_query_OmCaObj A.iperiod=2 cotype=委外成本对象\nmenu CA0115\ntoolbar CTBCtrl1 refresh\n"
+           "close frmOmCaObj\n"
+           "filter CA[__]pl_query_mabsw A.iperiod=2\nmenu CA0390\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmOmBSW\n"
+           "filter CA[__]ca_query_ca0391 A.iperiod=2\nmenu CA0391\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmOmPrcData\n"
+           "filter CA[__]ca_query_ed0311 A.iperiod=2\nmenu CA0311\n"
+           "modal frmGetOption { answer OK 执行完毕！; click cmdOK; click cmdCancel }\ntoolbar CTBCtrl1 getdata\n"
+           "close frmenmopnew\n",
+           kFebruary}};
+    for (const auto& step : steps) {
+      const Ended e = Wait(Start(step.tag, step.user, step.script, -1, false, step.date), step.tag, 60s);
+      if (e.exit != 0) return ::testing::AssertionFailure() << step.tag << "\n" << e.out;
+    }
+    if (Rows(kClosed) != std::vector<std::string>{"1"}) return ::testing::AssertionFailure() << "January is not closed";
+    if (Rows(kOrder) != std::vector<std::string>{"5|100|95|0|0"})
+      return ::testing::AssertionFailure() << "January's close carried " << Rows(kOrder).at(0);
+    return ::testing::AssertionSuccess();
+  }
+  // February's calculation at terminal `t` (user demo), waiting at its check's box.
+  Terminal CheckedFebruary(const std::string& tag) {
+    Terminal t = StartAtTerminal(tag, "demo", kFebruary);
+    t.Type(kCalculate);
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    EXPECT_NE(spawn::ReadAll(dir_ / (tag + ".out")).find("检查通过"), std::string::npos)
+        << spawn::ReadAll(dir_ / (tag + ".out"));
+    return t;
+  }
+  // January closed again by demo, and what cost object 5 then holds.
+  void ClosedAgain(const std::vector<std::string>& order) {
+    const Ended e = Run("again", "demo", kCloseJanuary);
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_EQ(Rows(kClosed), std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(kOrder), order);
+  }
+};
+
+TEST_F(MonthSessions, ARestoreBetweenTheCheckAndTheRunRefusesTheRun) {
+  ASSERT_TRUE(JanuaryClosedFebruaryReady());
+  Terminal a = CheckedFebruary("a");
+  const Ended restored = Wait(Start("restore", "cost", kRestore, -1, false, kFebruary), "restore");
+  ASSERT_EQ(restored.exit, 0) << restored.out;
+  EXPECT_NE(restored.out.find("恢复月初完成。"), std::string::npos) << restored.out;
+  EXPECT_EQ(Rows(kClosed), std::vector<std::string>{});
+  // The check's box answered, the question of the version's month too: the run is refused.
+  a.Type("OK\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+  a.Type("Yes\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 3)) << spawn::ReadAll(dir_ / "a.out");
+  const Ended run = Finish(a, "a", "OK\n");
+  EXPECT_NE(BoxWith(run.out, "检查之后，计算机 " + com::HostName() + " 上的用户 cost 已恢复 1 月（取消了该月的结账）：本次计算没有"
+                             "进行，没有写入任何数据。请重新检查，按检查的结果处理后再计算。"),
+            "")
+      << run.out;
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 2"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("select count(*) from pl_co_caloption where iPeriod = 2"), std::vector<std::string>{"0"});
+  // January's 95 come back into its history; nothing of February is current.
+  ClosedAgain({"5|100|95|0|0"});
+  EXPECT_EQ(Rows(kFinished), std::vector<std::string>{"1|95"});
+}
+
+TEST_F(MonthSessions, ARestoreWhileTheRunGoesIsRefused) {
+  ASSERT_TRUE(JanuaryClosedFebruaryReady());
+  Terminal a = CheckedFebruary("a");
+  a.Type("OK\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+  // The run let go from the question and held at its start, its run's lock taken.
+  {
+    auto writer = Account();
+    writer->BeginTrans(db::TransactionMode::Write);
+    a.Type("Yes\n");
+    EXPECT_TRUE(WaitUntil([&] { return Running(); })) << spawn::ReadAll(dir_ / "a.out");
+    EXPECT_TRUE(spawn::Stop(a.pid));
+    writer->RollbackTrans();
+  }
+  const Ended refused = Wait(Start("restore", "cost", kRestoreRefused, -1, false, kFebruary), "restore");
+  EXPECT_EQ(refused.exit, 0) << refused.out;
+  EXPECT_NE(BoxWith(refused.out, "成本计算正在进行：功能 CA0411 正被用户 demo（演示）在 " + com::HostName() +
+                                     " 上使用。计算要读取各月的结账状态，计算结束之前不能恢复月初。本次恢复没有执行，没有写入"
+                                     "任何数据。请在计算结束后再恢复。"),
+            "")
+      << refused.out;
+  EXPECT_EQ(Rows(kClosed), std::vector<std::string>{"1"});
+  ::kill(a.pid, SIGCONT);
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 3)) << spawn::ReadAll(dir_ / "a.out");
+  const Ended run = Finish(a, "a", "OK\n");
+  EXPECT_NE(BoxWith(run.out, "计算成功！"), "") << run.out;
+  // February calculated on a closed January: its reducers' last five are current.
+  EXPECT_EQ(Rows(kOrder), std::vector<std::string>{"5|100|95|5|0"});
+  // Restored now, January gives its 95 back to the current quantity; closed again, it carries
+  // them into the history once more, and February's five are current again.
+  const Ended restored = Run("restore2", "cost", kRestore);
+  EXPECT_NE(restored.out.find("恢复月初完成。"), std::string::npos) << restored.out;
+  EXPECT_EQ(Rows(kOrder), std::vector<std::string>{"5|100|0|95|0"});
+  ClosedAgain({"5|100|95|5|0"});
+  EXPECT_EQ(Rows(kFinished), (std::vector<std::string>{"1|95", "2|5"}));
+}
+
+// One user stores a CA0390 quantity while another user's calculation of January runs: the save never
+// lands inside the run. Its transaction waits for the run's; it stores after it, and the calculation
+// dialog then says that CA0390 changed since (the close refuses such a result); or, should the run
+// outlast the wait, the save is refused in words and the row shows what is stored. Either way the
+// run's result is what it read.
+TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt) {
+  Prepare();
+  OpenedOnce();
+  const std::string quantity = "select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001";
+  ASSERT_EQ(Scalar(quantity), "150");
+  Terminal input = StartAtTerminal("input", "demo");
+  input.Type("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 190\n");
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 4)) << spawn::ReadAll(dir_ / "input.out");
+  Terminal run = StartAtTerminal("calc", "cost");
+  ASSERT_TRUE(RunPastItsLineLocks(run, "calc", "cost"));
+  input.Type("toolbar CTBCtrl1 refresh\nshow frmOmBSW\n");
+  const Ended calculated = FinishStoppedRun(run, "calc");
+  EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
+  ASSERT_TRUE(WaitForOutput("input", "caportal> ", 6)) << spawn::ReadAll(dir_ / "input.out");
+  const Ended stored = Finish(input, "input", "close frmOmBSW\n");
+  EXPECT_EQ(stored.exit, 0) << stored.out;
+  const Ended status = Run("status", "cost", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+  if (Scalar(quantity) == "190") {
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos)
+        << status.out;
+  } else {
+    EXPECT_EQ(Scalar(quantity), "150");
+    EXPECT_NE(BoxWith(stored.out, "行的修改没有保存，这一行已恢复为已保存的数据"), "") << stored.out;
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << status.out;
+  }
+}
+
+// January calculated and vouched by one user; another user then opens every cost-input function on
+// January and closes it unchanged. Opening stores nothing (the processing fees list assembly's
+// housings, which have no fee stored, at 0): the calculation stays current, the first user's
+// calculation dialog says so, and January closes.
+TEST_F(CalculationSessions, OpeningEveryCostInputAfterTheCalculationKeepsItCurrent) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  const std::string fees = "select iRealCOID, fRelCost from pl_CO_OmCost where iPeriod = 1 order by iRealCOID";
+  ASSERT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended opened = Run("opened", "cost",
+                           "filter CA[__]ca_query_OmCaObj A.iperiod=1 cotype=委外成本对象\nmenu CA0115\nclose\n"
+                           "menu CA0116\nclose\n"
+                           "filter CA[__]ca_query_ed0311 A.iperiod=1\nmenu CA0311\nclose\n"
+                           "filter CA[__]ca_query_ed0314 A.iperiod=1 distrtype=按计件工资分配\nmenu CA0314\nclose\n"
+                           "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nclose\n"
+                           "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nshow\nclose\n");
+  EXPECT_EQ(opened.exit, 0) << opened.out;
+  EXPECT_NE(opened.out.find("| 06       | 装配车间   | OM2026010002 | 1    | S004     | 箱体     | 0.00    |"),
+            std::string::npos)
+      << opened.out;
+  EXPECT_EQ(Rows(fees), std::vector<std::string>{"1001|9300"});
+  const Ended e = Run("close", "demo",
+                      "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n"
+                      "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
+                      "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
+  EXPECT_EQ(e.exit, 0) << e.out;
+  EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+  EXPECT_EQ(e.out.find("在成本计算之后已修改"), std::string::npos) << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
 }
 
 // Two users at one computer: the ledger's interface table is the computer's, and a window one of

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "common/texts.h"
+#include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/frmamoresrate.h"
 #include "monthend/frmchout.h"
 #include "monthend/frmoff.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/messages.h"
+#include "platform/com/vb.h"
 #include "platform/db/diagnostics.h"
 #include "portal/templates.h"
 #include "stdcost/calculation/frmstcost.h"
@@ -151,6 +153,11 @@ void ResourceRatesSave(Refusals& t) {
 // CA0411: the calculation of January on a full disk, while it writes the voucher lines.
 void CalculationDiskFull(Refusals& t) {
   t.Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  // January as the calculation's period, as its opener sets it.
+  auto& g = ca::G();
+  g.gCalPeriod = 1;
+  g.gCalBeginDate = com::DateSerial(2026, 1, 1);
+  g.gCalEndDate = com::DateSerial(2026, 1, 31);
   const std::vector<std::string> books = {"select * from pl_co_caloption order by iPeriod",
                                           "select * from pl_CO_CalResult order by ID",
                                           "select * from pl_CO_CA_SPDf order by ID"};

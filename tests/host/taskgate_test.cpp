@@ -169,8 +169,9 @@ TEST(ApplyTask, ADatabaseRefusalIsSaidInWords) {
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
 }
 
-// Another program holds the company (the database stayed locked past the wait): the box says so in
-// the login's language, with the company and what to do, and never the engine's words.
+// Another program holds the company's system database, where the gate keeps its locks (it stayed
+// locked past the wait): the box says so in the login's language, naming that database and its
+// company, and what to do, and never the engine's words.
 TEST(ApplyTask, ACompanyHeldByAnotherProgramIsSaidInWords) {
   FakeHost h;
   const struct {
@@ -179,12 +180,14 @@ TEST(ApplyTask, ACompanyHeldByAnotherProgramIsSaidInWords) {
     const char* prompt;
   } cases[] = {
       {"zh-CN", "错误",
-       "功能没有打开：账套 001（demo）正被另一个程序占用（另一个门户、数据库工具等），没有改动任何数据。请稍后再试；"
-       "如果一直被占用，请结束或关闭占用该账套的程序，然后重新打开功能。"},
+       "功能没有打开：账套 001（demo）的系统数据库 kitosystem（登录和功能锁所在的数据库）正被另一个程序占用（另一个"
+       "门户、数据库工具等），没有改动任何数据。请稍后再试；如果一直被占用，请结束或关闭占用该数据库的程序，然后重新打开"
+       "功能。"},
       {"en-US", "Error",
-       "The function was not opened: the company 001 (demo) is held by another program (another portal, a database "
-       "tool). Nothing was changed. Try again in a moment; if it stays held, finish or close the program that holds "
-       "it, then open the function again."},
+       "The function was not opened: the system database kitosystem of the company 001 (demo), which keeps the logins "
+       "and the function locks, is held by another program (another portal, a database tool). Nothing was changed. "
+       "Try again in a moment; if it stays held, finish or close the program that holds it, then open the function "
+       "again."},
   };
   for (long number : {db::kErrRecordLocked, db::kErrTableExclusive, db::kErrTableInUse}) {
     h.login->failure = std::make_shared<com::Error>(number, "database is locked", db::kSource);

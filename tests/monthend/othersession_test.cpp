@@ -14,7 +14,10 @@
 #include "monthend/frmoff.h"
 #include "monthend/monthstate.h"
 #include "vouchers/query/frmvodel.h"
+#include "platform/com/process.h"
+#include "platform/db/connection.h"
 #include "platform/db/suite.h"
+#include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/calculation/calcinputs.h"
 
@@ -24,15 +27,23 @@ namespace {
 struct Case {
   const char* name;
   bool otherRestores;  // else the other session closes February
-  const char* key;     // the refusal
+  const char* step;    // what the refusal says it did ("Norv.ca.tekvar.monthstate.<step>")
   int month;           // the month it names
   const char* cbsys;   // icalculate|iEndMonth the other session left
   std::vector<std::string> closed;  // the months gl_mend then flags
 };
 const Case kCases[] = {
-    {"the other session restores January", true, "restoredelsewhere", 1, "0|0", {}},
-    {"the other session closes February", false, "closedelsewhere", 2, "2|2", {"1", "2"}},
+    {"the other session restores January", true, "restored", 1, "0|0", {}},
+    {"the other session closes February", false, "closed", 2, "2|2", {"1", "2"}},
 };
+
+// The refusal of `form` ("frmchout", "frmoff") of a case: the other session's step, the month and
+// who did it (the other session logs in as demo on this computer), then what to do.
+std::string Refusal(const char* form, const Case& c) {
+  const std::string who = "计算机 " + com::HostName() + " 上的用户 demo";
+  return ca::GetText(std::string("Norv.ca.tekvar.") + form + ".statechanged",
+                     ca::GetText(std::string("Norv.ca.tekvar.monthstate.") + c.step, c.month, who));
+}
 
 class OtherSession : public MonthEnd {
  public:
@@ -134,7 +145,7 @@ TEST_F(OtherSession, TheCloseRefusesAStateChangedSinceItsChecks) {
     ASSERT_EQ(f->gCloseMonth, 2);
     const auto after = OtherSessionDoes(c);
     f->Command3.Click();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + c.key, c.month)});
+    EXPECT_EQ(Prompts(), std::vector<std::string>{Refusal("frmchout", c)});
     EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
     EXPECT_EQ(State(), after);
     EXPECT_TRUE(f->Loaded());
@@ -150,12 +161,65 @@ TEST_F(OtherSession, TheRestoreRefusesAStateChangedSinceItsOpening) {
     auto f = RestoreConfirmed();
     const auto after = OtherSessionDoes(c);
     f->Command3.Click();
-    EXPECT_EQ(f->Label4.Caption(), ca::GetText(std::string("Norv.ca.tekvar.frmoff.") + c.key, c.month));
+    EXPECT_EQ(f->Label4.Caption(), Refusal("frmoff", c));
     EXPECT_FALSE(f->Command3.Visible());
     EXPECT_TRUE(Prompts().empty());
     // A second restore of January would have taken the order's quantity back twice.
     EXPECT_EQ(State(), after);
   }
+}
+
+// Another session's calculation runs (the gate's row of its run, on another computer) when the
+// restore of January is confirmed: the restore is refused naming it, nothing written, and the
+// button stays; once the calculation has ended the same restore goes through. The calculation
+// reads which months are closed where it writes: a January restored under it would leave its
+// February standing on an open January.
+TEST_F(OtherSession, TheRestoreWaitsForARunningCalculation) {
+  auto system = [&](const std::string& sql) {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    c.Execute(sql);
+  };
+  system("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, dStart) values "
+         "('001', 2026, 'CA041101', 'CA', 'cost', 'PC-B#1', 4242, '2026-03-15 10:00:00')");
+  auto f = RestoreConfirmed();
+  const auto before = State();
+  f->Command3.Click();
+  EXPECT_EQ(Prompts(), std::vector<std::string>{
+                           "成本计算正在进行：功能 CA0411 正被用户 cost（成本会计）在 PC-B 上使用。计算要读取各月的结账状态，"
+                           "计算结束之前不能恢复月初。本次恢复没有执行，没有写入任何数据。请在计算结束后再恢复。"});
+  EXPECT_EQ(State(), before);
+  EXPECT_TRUE(f->Command3.Visible());
+  system("delete from ua_task where cTaskCode = 'CA041101'");
+  f->Command3.Click();
+  EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
+  EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
+  // Who restored it is kept for the refusals of others.
+  EXPECT_EQ(Rows("select cStepUser, cStepComputer from CA_cbsys"),
+            std::vector<std::string>{"demo|" + com::HostName()});
+}
+
+// A company whose state table was made before it kept who closed or restored: a close by a
+// program that records nobody is named as another session's; the first restore here adds the
+// columns where it writes and records its user.
+TEST_F(OtherSession, WithNobodyRecordedTheRefusalNamesAnotherSession) {
+  ExecSqlite("ALTER TABLE CA_cbsys DROP COLUMN cStepUser");
+  ExecSqlite("ALTER TABLE CA_cbsys DROP COLUMN cStepComputer");
+  auto f = RestoreConfirmed();
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 2");
+  Exec("update CA_cbsys set icalculate = 2, iEndMonth = 2");
+  f->Command3.Click();
+  EXPECT_EQ(f->Label4.Caption(), "另一会话 已对 2 月结账，月份状态已不是本窗口打开时的状态。本次恢复没有执行，没有写入任何数据。"
+                                 "请关闭本窗口，再重新打开恢复月初。");
+  f->Unload();
+  f = std::make_shared<ca::frmoff>();
+  f->Load();
+  f->Show();
+  ASSERT_EQ(f->mRestoreMonth, 2);
+  f->Command3.Click();
+  f->Command3.Click();
+  EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
+  EXPECT_EQ(Rows("select icalculate, iEndMonth, cStepUser from CA_cbsys"), std::vector<std::string>{"1|1|demo"});
 }
 
 // February's voucher V1 of two complete lines, unposted, in the ledger; the month's lines all

@@ -1,10 +1,14 @@
 // Saving the typed columns of the opening balances, posting and unposting them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/outsourced.h"
 #include "common/texts.h"
 #include "fixture.h"
 #include "platform/server/server.h"
+#include "platform/ui/interactions.h"
 #include "support/save_texts.h"
 
 namespace {
@@ -212,6 +216,30 @@ TEST_F(Post, UnpostingInACalculatedMonthWarnsAndStillUnposts) {
   // "unpost" behaves as "brow".
   EXPECT_TRUE(form_->Tobmanct.Buttons("Modi").Enabled());
   EXPECT_TRUE(form_->Tobmanct.Buttons("Post").Enabled());
+}
+
+// The unposting checks the months closed, then warns that the month was calculated; while that
+// box waits another user closes January. The unposting is refused where it writes, naming the
+// month and who closed it, and the balances stay posted.
+TEST_F(Post, UnpostingStandsOnTheMonthsItChecked) {
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  Start();
+  Open();
+  const std::string calculated = "成本本期已计算,恢复重新记账后请重新计算";
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.prompt != calculated) return;
+    Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+    Exec("update CA_cbsys set icalculate = 1, iEndMonth = 1, cStepUser = 'cost', cStepComputer = 'PC-B'");
+    ui::Interactions().QueueAnswer(1);
+  });
+  Key("UnPost");
+  ui::Interactions().SetAsker({});
+  EXPECT_EQ(form_->State(), "post");
+  EXPECT_EQ(Posted(), "1");
+  std::vector<std::string> prompts;
+  for (const auto& box : Boxes()) prompts.push_back(box.prompt);
+  EXPECT_EQ(prompts, (std::vector<std::string>{calculated, "计算机 PC-B 上的用户 cost 已对 1 月结账：期初数据仍为已记账，"
+                                                           "没有写入任何数据。请重新恢复，恢复前会按现在的月份状态再检查。"}));
 }
 
 TEST_F(Post, ExitFormClosesAndHandsBackZero) {

@@ -139,9 +139,10 @@ const std::vector<Function>& Functions() {
        // The opening heads of the cost objects whose batch-map line the rule keeps.
        "select count(*) from pl_CO_CalResult C inner join ca_batchmap B on B.iRealCOID = C.iRealCOID inner join "
        "inventory I on I.cInvCode = B.InvCode where C.iPeriod = 0 and C.vouchtype = 0 and {}"},
+      // Each outsourced cost object of the rule with its stored costs (one without shows a cost of 0).
       {"CA0391", "CA[__]ca_query_ca0391", [](FilterFunctions& t) { RunMenu(t, "CA0391"); }, CostInputRows,
-       "select count(*) from pl_CO_OmCost A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and "
-       "B.iPeriod = A.iPeriod where {}"},
+       "select count(*) from pl_CO_OMCOReal A left join pl_CO_OmCost C on C.iRealCOID = A.iRealCOID and "
+       "C.iPeriod = A.iPeriod where {}"},
       {"CA0115", "CA[__]ca_query_OmCaObj", [](FilterFunctions& t) { RunMenu(t, "CA0115"); }, CostInputRows,
        "select count(*) from pl_CO_OMCOReal A where {}"},
       {"CA0390", "CA[__]pl_query_mabsw", [](FilterFunctions& t) { RunMenu(t, "CA0390"); }, CostInputRows,

@@ -51,6 +51,12 @@ class LockTest : public PortalFixture {
   std::string Text(const std::string& key, std::vector<com::Variant> params = {}) {
     return params.empty() ? a_.s.texts->Lookup(key, 0) : a_.s.texts->Lookup(key, 1, params);
   }
+  // The refusal of a second generation form of `user`, whose first is open on `computer`: it names
+  // the row as the list of lock rows does, for the user to free it there.
+  std::string SecondFormText(const std::string& computer, const std::string& user) {
+    const auto row = Rows("select min(rowid) from CA_control where csource = 'auto' and cuser = '" + user + "'");
+    return Text("Norv.ca.tekvar.handle.00880", {com::Variant(computer), com::Variant(user), com::Variant("R" + row.at(0))});
+  }
   std::vector<std::string> Locks() {
     return Rows("select csource, isnull(cID,''), cuser, ccomputer, isnull(cauth,'') from CA_control "
                 "order by csource, cuser, ccomputer");
@@ -321,7 +327,8 @@ TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
   ASSERT_TRUE(Take(a_, "auto").ok);
   Outcome elsewhere = Take(a2, "auto");
   EXPECT_FALSE(elsewhere.ok);
-  EXPECT_EQ(elsewhere.description, Text("Norv.ca.tekvar.handle.00880", {com::Variant("PC-A")}));
+  EXPECT_EQ(elsewhere.description, SecondFormText("PC-A", "demo"));
+  EXPECT_NE(elsewhere.description.find("caportal --free-lock R"), std::string::npos) << elsewhere.description;
   EXPECT_TRUE(Take(b_, "auto").ok);
   EXPECT_TRUE(Boxes().empty());
 }
@@ -483,7 +490,7 @@ TEST_F(LockTest, ARowWhoseProcessEndedIsFreeAndALiveHoldersRowHolds) {
   const Case cases[] = {
       {"sheet", "17", "0", Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")})},
       {"edit", "V1", "1", Text("Norv.ca.tekvar.handle.00863", {com::Variant("demo")})},
-      {"auto", "", "0", Text("Norv.ca.tekvar.handle.00880", {com::Variant("PC-A")})},
+      {"auto", "", "0", ""},  // SecondFormText, once the row is there
       {"create", "", "0", Text("Norv.ca.tekvar.handle.00873", {com::Variant("PC-A")})},
       {"create", "0", "1", Text("Norv.ca.tekvar.handle.00879", {com::Variant("demo"), com::Variant("PC-A")})},
       {"clear", "", "0", ""},
@@ -498,7 +505,7 @@ TEST_F(LockTest, ARowWhoseProcessEndedIsFreeAndALiveHoldersRowHolds) {
     EXPECT_EQ(held[0], std::string(c.kind) + "|" + c.id + "|demo|PC-A|" + std::to_string(holder.pid));
     Outcome refused = Take(a_, c.kind, c.id, c.auth);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.description, c.refusal);
+    EXPECT_EQ(refused.description, std::string(c.kind) == "auto" ? SecondFormText("PC-A", "demo") : c.refusal);
     EXPECT_FALSE(Release(a_, c.kind, c.id).ok);
     EXPECT_EQ(Holders(), held);
 

@@ -57,6 +57,8 @@ class CalculationDialogTest : public StdCostDb {
     ca::G().gCalPrevPeriod = 0;
     cost = std::make_shared<HookedStCost>();
     ca::G().gStCost = cost;
+    // The opening balances posted, as the calculation's opener requires.
+    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
   }
   void TearDown() override {
     db::ClearFaults();
@@ -681,8 +683,9 @@ TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplaces
 
 // A run is refused before it writes anything when what its check passed on is no longer so, or
 // when another session holds what it would replace: the base version changed after the check (or
-// before it, the dialog listing the old one), another calculation runs, a pending line of the
-// month is in another user's hands. Each refusal names what changed or who holds it; the month
+// before it, the dialog listing the old one), the month closed (naming who closed it), inventory
+// accounting's close of the month taken back, the opening balances unposted, another calculation
+// runs, a pending line of the month is in another user's hands. Each refusal names what changed or who holds it; the month
 // keeps its results, lines, findings and status; after a base-version refusal the dialog lists the
 // new base, and a new check calculates with it.
 TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
@@ -707,6 +710,30 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
        ""},
       {"another calculation runs", "", "", "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。",
        kFailed + std::string("另一次成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。请在它结束后再计算。"),
+       kEntry},
+      {"another session closed January after the check", "",
+       "update gl_mend set bflag_ca = 1 where iperiod = 1; update CA_cbsys set icalculate = 1, iEndMonth = 1, "
+       "cStepUser = 'wang', cStepComputer = 'PC-B'",
+       "",
+       kFailed + std::string("检查之后，计算机 PC-B 上的用户 wang 已对 1 月结账：本次计算没有进行，没有写入任何数据。请重新检查，"
+                             "按检查的结果处理后再计算。"),
+       kEntry},
+      {"January closed before the check, the dialog open", "update gl_mend set bflag_ca = 1 where iperiod = 1; "
+       "update gl_mend set bflag_ia = 1 where iperiod = 2; "
+       "update CA_cbsys set icalculate = 1, iEndMonth = 1, cStepUser = 'wang', cStepComputer = 'PC-B'",
+       "", "",
+       kFailed + std::string("计算机 PC-B 上的用户 wang 已对 1 月结账：已结账的月份不能计算。本次计算没有进行，没有写入任何数据。"
+                             "要重新计算该月，请先在恢复月初（CA0616）中恢复该月。"),
+       kEntry},
+      {"inventory accounting took its January close back after the check", "",
+       "update gl_mend set bflag_ia = 0 where iperiod = 1", "",
+       kFailed + std::string("检查之后存货核算已取消 1 月的结账：本次计算没有进行，没有写入任何数据。请在存货核算中结账 1 月后再"
+                             "检查、计算。"),
+       kEntry},
+      {"the opening balances unposted after the check", "", "update pl_CO_InitPost set isPosted = '0' where Item = 'MO'",
+       "",
+       kFailed + std::string("检查之后期初数据（CA0155）已恢复为未记账：本次计算没有进行，没有写入任何数据。请在期初数据中记账后"
+                             "再检查、计算。"),
        kEntry},
       {"a pending line held in another user's edit", "",
        "insert into CA_control (csource, cuser, cID, ccomputer) select 'sheet', 'wang', cast(ID as nvarchar(20)), 'PC-B' "

@@ -32,9 +32,10 @@ class RollUpTest : public StdCostDb {
  protected:
   void SetUp() override {
     StdCostDb::SetUp();
-    auto monthLogin = std::make_shared<catest::PeriodLogin>();
+    auto monthLogin = std::make_shared<stdcost_test::GateLoginOn<catest::PeriodLogin>>();
     monthLogin->connectionString = login->connectionString;
     monthLogin->basePath = login->basePath;
+    gate = monthLogin;
     login = monthLogin;
     ca::G().gLogin = login;
     LoginOn(2026, 2, 26);
@@ -92,6 +93,7 @@ class RollUpTest : public StdCostDb {
   std::string LastPrompt() { return texts->boxes.empty() ? "" : texts->boxes.back().prompt; }
 
   std::shared_ptr<ca::frmUnitStCost> form;
+  std::shared_ptr<stdcost_test::GateLoginOn<catest::PeriodLogin>> gate;
 };
 
 // February: the base version was rolled up in January, so a check without errors allows both.
@@ -559,6 +561,73 @@ TEST_F(RollUpTest, AClosedPeriodDisablesTheCheck) {
   Open();
   EXPECT_FALSE(form->ChkCmd.Enabled());
   EXPECT_EQ(LastPrompt().rfind("检查成本管理是否结帐时发生异常：", 0), 0u) << LastPrompt();
+}
+
+// What a roll-up stands on, changed by another session while its question waits: the month closed
+// (the full and the incremental roll-up), and, for a full roll-up in the start period, which makes
+// its version the base, a calculation begun, the opening balances posted or inventory accounting
+// gone on in the month. The roll-up is
+// refused where it writes, saying what changed and who closed the month, and writes nothing.
+TEST_F(RollUpTest, ARollUpStandsOnWhatItsWindowSaw) {
+  const std::string closeMonth = "update gl_mend set bflag_ca = 1 where iperiod <= 2; update CA_cbsys set "
+                                 "icalculate = 2, iEndMonth = 2, cStepUser = 'wang', cStepComputer = 'PC-B'";
+  const std::string closed = "本窗口打开之后，计算机 PC-B 上的用户 wang 已对 2 月结账：本次计算没有进行，没有写入任何数据。请关闭"
+                             "本窗口，重新打开后再计算。";
+  const struct {
+    const char* name;
+    int month;         // the login's
+    bool incremental;
+    std::string elsewhere;  // another session's step while the question waits ("" none)
+    bool calculating;  // another session's calculation begins meanwhile
+    std::string prompt;
+  } cases[] = {
+      {"February closed, a full roll-up", 2, false, closeMonth, false, closed},
+      {"February closed, an incremental roll-up", 2, true, closeMonth, false, closed},
+      {"a calculation begun, a full roll-up in the start period", 1, false, "", true,
+       "成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。计算结束之前不能变更基础核算版本，请在计算结束后再"
+       "变更。"},
+      {"the opening balances posted, a full roll-up in the start period", 1, false,
+       "update pl_CO_InitPost set isPosted = '1' where Item = 'MO'", false,
+       "计算出错,详细请查看检查报告！" + ca::CheckReportHint()},
+      {"inventory accounting accounted a receipt of January, a full roll-up in the start period", 1, false,
+       "insert into IA_Subsidiary (bRdFlag, cVouType, cInvCode, iMonth, iInQuantity) values (1, '01', 'M001', 1, 5)",
+       false, "计算出错,详细请查看检查报告！" + ca::CheckReportHint()},
+  };
+  const std::string written = "select CoVersion, DefaultVer from pl_CO_CoVersion order by CoVersion";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.month == 1) {
+      LoginOn(2026, 1, 31);
+      Exec("delete from IA_Subsidiary where iMonth = 1");
+    }
+    Open();
+    Check();
+    ASSERT_TRUE(c.incremental ? form->CmpAddCmd.Enabled() : form->CmpCmd.Enabled());
+    const auto before = Rows(written);
+    const auto costs = Rows("select sum(iInvRCost) from inventory");
+    const std::string question = c.incremental ? "本次增量计算对应的单位成本版本为[202601001], 是否开始增量计算?"
+                                               : "单位成本计算的前提是,根据最新的物料清单执行了低阶码推算,否则会引起"
+                                                 "计算错误,\r\n\r\n请确认是否开始计算?";
+    texts->whileShown = [&](const std::string& prompt) {
+      if (prompt != question) return;
+      if (!c.elsewhere.empty()) Exec(c.elsewhere);
+      if (c.calculating) gate->heldElsewhere["CA041101"] = "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。";
+    };
+    if (c.incremental) {
+      texts->answers = {kYes, kYes, kOk};
+      form->CmpAddCmd_Click();
+    } else {
+      FullRollUp(c.month == 1 ? "202601003" : "202602001", "重算");
+    }
+    texts->whileShown = nullptr;
+    EXPECT_EQ(LastPrompt(), c.prompt);
+    EXPECT_EQ(Rows(written), before);
+    EXPECT_EQ(Rows("select sum(iInvRCost) from inventory"), costs);
+    EXPECT_EQ(Rows("select count(*) from pl_CO_InvStdPrice where COVersion in ('202601003', '202602001')"),
+              (std::vector<std::string>{"0"}));
+  }
 }
 
 class UnitStCostQueriesTest : public RollUpTest {};

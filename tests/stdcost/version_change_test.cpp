@@ -547,6 +547,55 @@ TEST_F(VersionChangeTest, TheChangeMeetsNoCalculationAndTheBaseAsItIsNow) {
   EXPECT_EQ(Base(), "202602001");
 }
 
+// The change stands on what its check read before the question: February open for costing and
+// inventory accounting not gone on in it. Another session changes one of them while the question
+// waits: the change is refused where it writes, naming what changed (and who closed the month),
+// nothing written; the window lists the versions again.
+TEST_F(VersionChangeTest, TheChangeStandsOnTheMonthAndInventoryAccountingItsCheckRead) {
+  const std::string notChanged = "基础核算版本没有变更，没有写入任何数据：";
+  const struct {
+    const char* name;
+    const char* elsewhere;  // another session's step while the question waits
+    const char* undo;
+    std::string prompt;
+  } cases[] = {
+      {"another user closed January and February",
+       "update gl_mend set bflag_ca = 1 where iperiod <= 2; update CA_cbsys set icalculate = 2, iEndMonth = 2, "
+       "cStepUser = 'wang', cStepComputer = 'PC-B'",
+       "update gl_mend set bflag_ca = 0; update CA_cbsys set icalculate = 0, iEndMonth = 0",
+       notChanged + "检查之后，计算机 PC-B 上的用户 wang 已对 2 月结账。请重新变更，变更前会按现在的月份状态再检查。"},
+      {"inventory accounting accounted a receipt of February",
+       "insert into IA_Subsidiary (bRdFlag, cVouType, cInvCode, iMonth, iInQuantity) values (1, '01', 'M001', 2, 5)",
+       "delete from IA_Subsidiary where iMonth = 2",
+       notChanged + "标准成本基础核算版本在当前会计期间,存货核算系统只允许存在原材料价格调整单，请将其他记账单据恢复！\r\n"},
+      {"inventory accounting took its January close back", "update gl_mend set bflag_ia = 0 where iperiod = 1",
+       "update gl_mend set bflag_ia = 1 where iperiod = 1",
+       notChanged + "存货核算的最新会计期间小于成本管理的最新会计期间,不允许单位成本版本核算变更！\r\n"},
+  };
+  const std::string question = "是否将 [202602001] 变更为基础核算版本?";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddFebruaryVersion();
+    Open();
+    Mark("202602001");
+    const auto before = Written();
+    texts->boxes.clear();
+    texts->whileShown = [&](const std::string& prompt) {
+      if (prompt == question) Exec(c.elsewhere);
+    };
+    Change();
+    texts->whileShown = nullptr;
+    ASSERT_EQ(texts->boxes.size(), 2u) << LastPrompt();
+    EXPECT_EQ(texts->boxes[0].prompt, question);
+    EXPECT_EQ(LastPrompt(), c.prompt);
+    Exec(c.undo);
+    EXPECT_EQ(Written(), before);
+    EXPECT_EQ(Base(), "202601001");
+  }
+}
+
 TEST_F(VersionChangeTest, WindowListsTheYearsVersionsByMonth) {
   AddFebruaryVersion();
   Exec("insert into pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) values "

@@ -105,8 +105,32 @@ class EndedRun : public VocreForm {
     Boxes();
     return Scalar("select iRun from CA_GenRun");
   }
+  // The run of form `f`'s marked lines, its ledger window answered with what `answer` gives when the
+  // window opens (which may look at the run first: "cancel", "*", a voucher's number), `fault`
+  // planned for what follows: the run's number ("" when it is not kept).
+  std::string RunWithAFaultAfterTheWindow(ca::frmvocre& f, const db::Fault& fault,
+                                          const std::function<std::string()>& answer) {
+    ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+      if (q.kind != "voucher") return;
+      const std::string said = answer();
+      db::AddFault(fault);
+      ui::Interactions().Queue({"voucher", "CA0602", com::Variant(said), nullptr});
+    });
+    Press(f, "vouch");
+    ui::Interactions().SetAsker(nullptr);
+    EXPECT_EQ(db::PendingFaults(), 0);
+    db::ClearFaults();
+    return Scalar("select iRun from CA_GenRun");
+  }
+  // The voucher `number` as the ledger numbers it ("记-0003").
+  std::string LedgerName(const std::string& number) {
+    const std::string name = Scalar("select max(csign) + '-' + right('0000' + cast(max(ino_id) as varchar(10)), 4) "
+                                    "from GL_accvouch where coutsysname = 'CA' and coutno_id = '" + number + "'");
+    EXPECT_EQ(name.size(), std::string("记-0001").size()) << name;
+    return name;
+  }
   std::string GivenBack(const std::string& run, long lines) {
-    return ca::GivenBackRunsMessage({{std::stoi(run), userId_, ca::G().gGLService->ComputerName(), lines}});
+    return ca::GivenBackRunsMessage({{std::stoi(run), userId_, ca::G().gGLService->ComputerName(), lines, {}}});
   }
   // The voucher line form on the sales cost tab.
   std::shared_ptr<ca::frmvofin> LineForm() {
@@ -237,7 +261,7 @@ TEST_F(EndedRun, ARunWhoseWindowIsOpenIsNotGivenBack) {
 // gives it back and is told.
 TEST_F(EndedRun, ARefusedGiveBackChangesNothingSaysSoAndIsDoneByTheNextWhoMeetsIt) {
   const char* const statements[] = {
-      "\"cInterface\" FROM \"CA_GenRun\"", "DISTINCT \"cNumber\"", "SET \"cuser\" = \"B\"\\.\"cuser\"",
+      "\"cInterface\" FROM \"CA_GenRun\"", "\"GL_accvouch\" AS \"g\"", "SET \"cuser\" = \"B\"\\.\"cuser\"",
       "SET \"cuser\" = '' FROM", "DELETE FROM main\\.\"GL_CAInterface_", "DELETE FROM \"CA_GenRunLine\"",
       "DELETE FROM \"CA_GenRun\" ", "^COMMIT"};
   for (const char* at : statements) {
@@ -250,18 +274,11 @@ TEST_F(EndedRun, ARefusedGiveBackChangesNothingSaysSoAndIsDoneByTheNextWhoMeetsI
     f->gAutoCard = false;
     Mark(*f, {a, b});
     std::vector<std::string> lines, rows;
-    ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-      if (q.kind != "voucher") return;
+    const std::string run = RunWithAFaultAfterTheWindow(*f, db::Fault(at, 1, db::kErrProvider, "disk I/O error"), [&] {
       lines = Lines(false);
       rows = Interface("coutno_id, cCode, md, mc");
-      db::AddFault(db::Fault(at, 1, db::kErrProvider, "disk I/O error"));
-      ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), nullptr});
+      return std::string("cancel");
     });
-    Press(*f, "vouch");
-    ui::Interactions().SetAsker(nullptr);
-    EXPECT_EQ(db::PendingFaults(), 0);
-    db::ClearFaults();
-    const std::string run = Scalar("select iRun from CA_GenRun");
     ASSERT_FALSE(run.empty());
     EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + Title("Norv.ca.tekvar.frmvocre.04509") + ": " +
                                                 ca::GetText("Norv.ca.tekvar.genrun.NotGivenBack", std::stoi(run),
@@ -279,6 +296,75 @@ TEST_F(EndedRun, ARefusedGiveBackChangesNothingSaysSoAndIsDoneByTheNextWhoMeetsI
     EXPECT_EQ(Kept(), "0|0");
     f->Unload();
   }
+}
+
+// The ledger's window saved the run's voucher, and the run's release then failed on a full disk (at
+// either of its deletes): the user is told that the voucher is saved, by its number
+// in the ledger, and that only the run's record waits; whoever meets the run next clears the record
+// and is told the same, never that the run's lines went back. The lines stay built, in the voucher
+// the ledger holds.
+TEST_F(EndedRun, ARunWhoseVouchersTheLedgerSavedIsToldAsSaved) {
+  for (const char* at : {"DELETE FROM \"CA_GenRunLine\"", "DELETE FROM \"CA_GenRun\" "}) {
+    SCOPED_TRACE(at);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long a = Line(kSales, 10, "cZwVoucherType = N'记'");
+    const long b = Line(kSales, 20);
+    auto f = Open();
+    f->gAutoCard = false;
+    Mark(*f, {a, b});
+    const std::string run = RunWithAFaultAfterTheWindow(*f, db::Fault::DiskFull(at), [] { return std::string("*"); });
+    ASSERT_FALSE(run.empty());
+    const std::string number = Line(a, "copernum"), ledger = LedgerName(number);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string refused = ca::GetText("Norv.ca.tekvar.genrun.NotClearedSaved", std::stoi(run), userId_,
+                                            std::string("DETAIL"), ledger);
+    EXPECT_EQ(boxes[0].substr(0, boxes[0].find("\r\n")),
+              "48 " + Title("Norv.ca.tekvar.frmvocre.04509") + ": " + refused.substr(0, refused.find("\r\n")));
+    EXPECT_EQ(Kept(), "1|2");
+    EXPECT_EQ(Line(a, "cast(bbuild as int)") + Line(b, "cast(bbuild as int)"), "11");
+    f->Unload();
+
+    auto again = Open();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{InVocre(ca::GetText("Norv.ca.tekvar.genrun.Saved", std::stoi(run), userId_,
+                                                                     ca::G().gGLService->ComputerName(), ledger))});
+    EXPECT_EQ(Kept(), "0|0");
+    EXPECT_EQ(Line(a, "copernum + '|' + cast(cast(bbuild as int) as varchar(1))"), number + "|1");
+    EXPECT_EQ(Line(b, "copernum + '|' + cast(cast(bbuild as int) as varchar(1))"), number + "|1");
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    again->Unload();
+  }
+}
+
+// Of a run's two vouchers the ledger's window saved one, and the run's release failed on a full
+// disk. Whoever meets the run next is told which voucher is saved, by its ledger number, and that
+// the line of the other went back; that line is as before the run, the saved one stays built.
+TEST_F(EndedRun, APartlySavedRunIsToldAsItStands) {
+  const long a = Line(kSales, 10, "cZwVoucherType = N'记'");
+  const long b = Line("结转本期发生人工费用", 20);
+  const auto before = Lines();
+  auto f = Open();
+  f->gAutoCard = true;  // a voucher per kind
+  Mark(*f, {a, b});
+  std::string saved;
+  const std::string run = RunWithAFaultAfterTheWindow(*f, db::Fault::DiskFull("DELETE FROM \"CA_GenRun\" "), [&] {
+    return saved = Line(a, "copernum");
+  });
+  ASSERT_FALSE(run.empty());
+  Boxes();
+  f->Unload();
+  const std::string ledger = LedgerName(saved);
+
+  auto again = Open();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{InVocre(ca::GetCountText(
+                         "Norv.ca.tekvar.genrun.PartlySavedOne", "Norv.ca.tekvar.genrun.PartlySaved", 1, std::stoi(run),
+                         userId_, ca::G().gGLService->ComputerName(), ledger))});
+  EXPECT_EQ(Kept(), "0|0");
+  EXPECT_EQ(Line(a, "copernum + '|' + cast(cast(bbuild as int) as varchar(1))"), saved + "|1");
+  const auto after = Lines();
+  EXPECT_EQ(after.at(1), before.at(1));
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  again->Unload();
 }
 
 // Another session builds two of the three lines a loaded tab shows into a voucher: the edit of

@@ -109,10 +109,13 @@ TEST_F(Generation, ASecondFormOfTheUserIsRefusedWithTheLocksText) {
   Exec("insert into CA_control (csource, cuser, ccomputer) values ('auto', '" + userId_ + "', '" + here + "')");
   Exec("delete from accinformation where cID = '8510'");
   const long claimed = Line(10, "cuser = '" + userId_ + "'");
+  const std::string row = "R" + Scalar("select rowid from CA_control where csource = 'auto'");
   auto f = Open();
   EXPECT_FALSE(f->gOpen);
+  // Who and where, and the way out when that computer can no longer close it.
   EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + Title() + ": " +
-                                              ca::GetText("Norv.ca.tekvar.handle.00880", com::Variant(here))});
+                                              ca::GetText("Norv.ca.tekvar.handle.00880", com::Variant(here),
+                                                          com::Variant(userId_), com::Variant(row))});
   // Nothing else happened: no option added, no claim freed, the other form's lock untouched.
   EXPECT_EQ(Scalar("select count(*) from accinformation where cID = '8510'"), "0");
   EXPECT_EQ(Scalar("select cuser from pl_CO_CA_SPDf where ID = " + std::to_string(claimed)), userId_);

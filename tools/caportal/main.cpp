@@ -18,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,7 +63,7 @@ struct Args {
   bool web = false;
   int port = 0;
   bool locks = false;    // lists the company's lock rows
-  std::string freeLock;  // frees this lock row
+  std::optional<std::string> freeLock;  // frees this lock row (given, even as "", it is the command)
   // The login options the command line gave: a script's "#!" line does not override them.
   std::set<std::string> given;
 };
@@ -150,7 +151,7 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
     else if (k == "--module") ok = value(a.module);
     else if (k == "--web") a.web = true;
     else if (k == "--locks") a.locks = true;
-    else if (k == "--free-lock") ok = value(a.freeLock);
+    else if (k == "--free-lock") ok = value(a.freeLock.emplace());
     else if (k == "--port") {
       std::string port;
       ok = value(port);
@@ -167,8 +168,7 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
   if (a.replace && !a.init) return "--replace goes with --init";
   if (a.web && !a.script.empty()) return "--web and --script exclude each other";
   if (a.port != 0 && !a.web) return "--port goes with --web";
-  if ((a.locks || !a.freeLock.empty()) &&
-      (a.init || a.web || !a.script.empty() || (a.locks && !a.freeLock.empty())))
+  if ((a.locks || a.freeLock) && (a.init || a.web || !a.script.empty() || (a.locks && a.freeLock)))
     return "--locks and --free-lock go alone with --db";
   usage = false;
   auto languages = Languages();
@@ -396,14 +396,27 @@ std::function<bool()> ModuleStartUpProbe(const std::string& library, const char*
   return [entry] { return entry() != 0; };
 }
 
-// The menu code of a function lock's code, as the loaded module names it; the code itself when the
-// module does not tell.
-std::function<std::string(const std::string&)> ModuleMenuOfLock(const std::string& library) {
+// What the loaded module tells of an ended session's functions: each function of a lock code by its
+// code and caption, and what is true of a session's functions now. Empty where the module does not
+// tell.
+struct EndedSessionWords {
+  std::function<std::string(const std::string& code)> functionOf;
+  std::function<std::string(const std::string& codes, int period)> truth;
+};
+
+EndedSessionWords ModuleEndedSessionWords(const std::string& library) {
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  using Entry = const char* (*)(const char*);
-  Entry entry = handle ? reinterpret_cast<Entry>(::dlsym(handle, "morvane_menu_of_lock")) : nullptr;
-  if (handle) ::dlclose(handle);  // the module stays loaded: the portal holds its object
-  return [entry](const std::string& code) { return entry ? std::string(entry(code.c_str())) : code; };
+  if (!handle) return {};
+  using FunctionOf = const char* (*)(const char*);
+  using Truth = const char* (*)(const char*, int);
+  auto functionOf = reinterpret_cast<FunctionOf>(::dlsym(handle, "morvane_function_of_lock"));
+  auto truth = reinterpret_cast<Truth>(::dlsym(handle, "morvane_ended_session"));
+  ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  EndedSessionWords words;
+  if (functionOf) words.functionOf = [functionOf](const std::string& code) { return std::string(functionOf(code.c_str())); };
+  if (truth)
+    words.truth = [truth](const std::string& codes, int period) { return std::string(truth(codes.c_str(), period)); };
+  return words;
 }
 
 // A function's caption in the login's language; "" when the texts have none.
@@ -413,35 +426,40 @@ std::string MenuCaption(const std::shared_ptr<iface::TextService>& texts, const 
   return caption == key ? "" : caption;
 }
 
-// Tells the user, once, what each of their sessions that ended without quitting held: the
-// functions by menu code and caption, and that what was typed there and not stored is lost. A
-// system database that cannot be read now keeps them for the next start.
+// Tells the user, once, what each of their sessions that ended without quitting held, and what is
+// true of each function now, as the started module reads it from the company. A system database
+// that cannot be read now keeps them for the next start.
 void TellEndedSessions(suite::Login& login, const std::shared_ptr<iface::TextService>& texts,
-                       const std::function<std::string(const std::string&)>& menuOf) {
+                       const EndedSessionWords& words) {
   auto text = [&](const std::string& key) { return texts ? texts->Lookup(key) : key; };
   std::vector<suite::EndedTask> ended;
   com::Try([&] { ended = login.TakeEndedTasks(); });
-  // One notice per ended session: its computer and process, its functions in the order taken.
+  // One notice per ended session (its computer and the run of its process), its functions in the
+  // order taken.
   struct Session {
     std::string computer;
     int processId;
+    std::string processTag;
+    int period;
+    std::string codes;  // one a line
     std::vector<std::string> functions;
   };
   std::vector<Session> sessions;
   for (const auto& t : ended) {
-    auto it = std::find_if(sessions.begin(), sessions.end(),
-                           [&](const Session& s) { return s.computer == t.computer && s.processId == t.processId; });
-    if (it == sessions.end()) it = sessions.insert(sessions.end(), {t.computer, t.processId, {}});
-    const std::string code = menuOf(t.code);
-    const std::string caption = MenuCaption(texts, code);
-    const std::string named = caption.empty() ? code : code + " " + caption;
+    auto it = std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) {
+      return s.computer == t.computer && s.processId == t.processId && s.processTag == t.processTag;
+    });
+    if (it == sessions.end()) it = sessions.insert(sessions.end(), {t.computer, t.processId, t.processTag, t.period, "", {}});
+    it->codes += t.code + "\n";
+    const std::string named = words.functionOf ? words.functionOf(t.code) : t.code;
     if (std::find(it->functions.begin(), it->functions.end(), named) == it->functions.end()) it->functions.push_back(named);
   }
   for (const Session& s : sessions) {
     std::string list;
     for (const auto& f : s.functions) list += (list.empty() ? "" : text("Norv.portal.ended.separator")) + f;
+    const std::string truth = words.truth ? words.truth(s.codes, s.period) : text("Norv.portal.ended.lost");
     const std::string said =
-        suite::FillParameters(text("Norv.portal.ended"), {s.computer, std::to_string(s.processId), list});
+        suite::FillParameters(text("Norv.portal.ended"), {s.computer, std::to_string(s.processId), list, truth});
     ui::Interactions().Record({"notice", login.UserId(), "", 0, com::Variant(said), true, ""});
   }
 }
@@ -504,7 +522,7 @@ int LockRowsCommand(const Args& a, const fs::path& folder) {
       for (const auto& row : rows) std::cout << suite::LockRowLine(row) << "\n";
       return 0;
     }
-    const suite::LockRow row = suite::FreeLockRow(folder, a.freeLock);
+    const suite::LockRow row = suite::FreeLockRow(folder, *a.freeLock);
     std::cout << suite::LockRowHead() << "\n" << suite::LockRowLine(row) << "\nfreed: " << row.id << "\n";
     return 0;
   } catch (const server::FolderError& e) {
@@ -637,7 +655,7 @@ int main(int argc, char** argv) {
               << " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)\n";
     return 2;
   }
-  if (a.locks || !a.freeLock.empty()) return LockRowsCommand(a, folder);
+  if (a.locks || a.freeLock) return LockRowsCommand(a, folder);
   caportal::WebEntries web;
   if (a.web) {
     std::string why;
@@ -719,7 +737,7 @@ int main(int argc, char** argv) {
     so.startUpComplete = ModuleStartUpProbe(a.module, "morvane_startup_complete");
     so.startUpHeld = ModuleStartUpProbe(a.module, "morvane_startup_held");
     so.launchFolder = launchFolder.string();
-    const auto menuOfLock = ModuleMenuOfLock(a.module);
+    const EndedSessionWords endedWords = ModuleEndedSessionWords(a.module);
     if (auto portal = standIns.portal)
       so.setArea = [portal](long width, long height) { portal->SetClientSize(width, height); };
     caportal::Session session(module, so, a.web ? *web.transcript() : std::cout,
@@ -734,7 +752,6 @@ int main(int argc, char** argv) {
     // Start-up, as the portal does it: login and portal object in a dictionary.
     session.SetStart(
         said("Norv.portal.startup", "start-up: user {0}, date {1}, language {2}", {a.user, a.date, a.lang}), [&] {
-          TellEndedSessions(*standIns.login, texts, menuOfLock);
           auto params = com::NewDictionary();
           params->Add(com::Variant("login"),
                       com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
@@ -743,6 +760,9 @@ int main(int argc, char** argv) {
                         com::Variant(std::static_pointer_cast<com::Object>(standIns.portal)));
           com::Variant dict(std::static_pointer_cast<com::Object>(params));
           com::CallMethod(module, "SetInitParams", {dict});
+          // Told once the module has started, which reads what is true of them; a start-up that
+          // stopped keeps them for the one that completes.
+          if (!so.startUpComplete || so.startUpComplete()) TellEndedSessions(*standIns.login, texts, endedWords);
         },
         [&](const std::string& reason, bool again) {
           if (again)

@@ -56,11 +56,14 @@ CREATE TABLE ca_sysdate (
   dDate datetime
 );
 
--- The costing calendar state: step of the month-end, calculated flag, last closed month.
+-- The costing calendar state: step of the month-end, calculated flag, last closed month; and who
+-- (user and computer) closed or restored a month last, whom another session's refusal names.
 CREATE TABLE CA_cbsys (
   iStep      int DEFAULT 0,
   icalculate int DEFAULT 0,
-  iEndMonth  int DEFAULT 0
+  iEndMonth  int DEFAULT 0,
+  cStepUser     nvarchar(20)  COLLATE SQLSRV,
+  cStepComputer nvarchar(100) COLLATE SQLSRV
 );
 
 -- Departments that may be chosen as manufacturing cost centres by the user: code, name,

@@ -45,7 +45,10 @@ CREATE TABLE ua_period (
 );
 
 -- Function locks of the logins: a function is held while its row exists. The key refuses a
--- second holder of one function of an account set and year.
+-- second holder of one function of an account set and year. The holder is its login's station
+-- ("<computer>#<n>"), its process id and which run of that id it is (boot id and start time): a
+-- row whose process has ended on this computer, or whose id now names another run, is free.
+-- iPeriod: the login's month, what the function worked on (0: the login date is in no period).
 CREATE TABLE ua_task (
   cAcc_Id     nvarchar(3)   COLLATE SQLSRV NOT NULL,
   iYear       smallint      NOT NULL,
@@ -55,6 +58,8 @@ CREATE TABLE ua_task (
   cStation    nvarchar(100) COLLATE SQLSRV,
   iProcessId  int,
   dStart      datetime,
+  cProcessTag nvarchar(100) COLLATE SQLSRV,
+  iPeriod     smallint,
   PRIMARY KEY (cAcc_Id, iYear, cTaskCode)
 );
 

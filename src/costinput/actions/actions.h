@@ -28,7 +28,6 @@ void RegisterCostInputActions(ModuleRegistry& registry);
 std::string OutsourcingIssuesQuery(long period, const std::string& begin, const std::string& end);
 
 // Text keys the cost-input actions share.
-inline constexpr const char* kCostInputReadOnlyKey = "Norv.ca.tekvar.costinput.readonly";
 inline constexpr const char* kCostInputBadFieldKey = "Norv.ca.tekvar.costinput.badfield";
 inline constexpr const char* kCostInputNoPeriodKey = "Norv.ca.tekvar.costinput.noperiod";
 inline constexpr const char* kCostInputNoRowKey = "Norv.ca.tekvar.costinput.norow";
@@ -83,8 +82,8 @@ std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& 
 
 // The period of the filter item "A.iperiod" as a whole number; 0 when it holds none.
 long FilterPeriod(iface::FilterService& filter);
-// The lines of `period` may be written: a period given, open, and the login not before the current
-// costing period; else the refusal (text key) raised for `funcId`.
+// The lines of `period` may be written: a period given (else the refusal raised for `funcId`), open,
+// and the login not before the current costing period (else RequireWritablePeriod's refusal).
 void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId);
 // A write action of a cost-input table, run in one transaction that holds the database for writing
 // from its start: the period's state the action reads (CheckWritablePeriod) is the one its writes

@@ -4,7 +4,8 @@
 // order line was not closed before the period's first day and the month-end close of an earlier
 // period did not find its batch complete (ca_pronb); it gets one row, its batch being its order
 // and line ("MO2026010001-1"). The period's old rows go and the new ones come in one transaction
-// on the caller's connection; other periods are untouched.
+// on the caller's connection, which reads the period's state first: a closed period's map is never
+// rebuilt (refused, RequireWritablePeriod). Other periods are untouched.
 #include <string>
 
 #include "common/periods.h"
@@ -39,7 +40,8 @@ V RefreshBatchmapAction(com::Dictionary& request) {
       "select 1 from ca_pronb n where n.cPPid = cast(t.iRealCOID as nvarchar(20)) and n.cbatch = " + batch +
       " and n.bcompmark = 1 and isnull(n.iEndYear, " + year + ") * 100 + isnull(n.icompperiod, 0) < " + year +
       " * 100 + " + p;
-  InTransaction(conn, [&] {
+  db::InTransaction(*conn, [&] {
+    RequireWritablePeriod(period, false, conn.get());
     conn->Execute("delete from ca_batchmap where iPeriod = " + p);
     conn->Execute(
         "insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, "
@@ -52,7 +54,7 @@ V RefreshBatchmapAction(com::Dictionary& request) {
         "where (c.dCreateDate is null or c.dCreateDate <= " + SqlQuote(last + " 23:59:59") + ") "
         "and not (isnull(d.Status, 0) = 4 and d.CloseDate < " + SqlQuote(first) + ") "
         "and not exists (" + completed + ")");
-  });
+  }, db::TransactionMode::Write);
   return com::Nothing();
 }
 

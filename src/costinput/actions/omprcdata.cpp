@@ -3,15 +3,14 @@
 // (pl_CO_OMCOReal); the outsourcing order line of a cost object (OM_MODetails) carries the
 // processing amount the contractor charges.
 //
-//   "init"       adds a cost row of 0 for every cost object of the current costing period
-//                (pl_CO_OMCOReal_Cur_v) that has none; nothing when the login lies before that
-//                period. One statement.
-//   "refresh"    the column set's fields over A = pl_CO_OmCost, B = pl_CO_OMCOReal (the cost
-//                object of the same period), C = department, D = inventory, under the filter.
+//   "init"       nothing: opening the table changes no input.
+//   "refresh"    the column set's fields over A = the cost objects of pl_CO_OMCOReal with their
+//                rows of pl_CO_OmCost (a cost of 0 where none is stored), B = pl_CO_OMCOReal (the
+//                cost object of the same period), C = department, D = inventory, under the filter.
 //   "savedata"   writes the edited field ("fld", only "A.fRelCost" is writable) of the row "vo"
-//                (period "A.iPeriod", cost object "B.iRealCOID"), as a number; refused for a
-//                closed period or a login before the current costing period. The row takes the
-//                value as stored.
+//                (period "A.iPeriod", cost object "B.iRealCOID"), as a number: the cost row is
+//                updated, or inserted where none is stored yet; refused for a closed period or a
+//                login before the current costing period. The row takes the value as stored.
 //   "getoption"  / "getlastoption": the departments of the filter's period that have cost objects,
 //                all chosen, for the action-runner dialog.
 //   "getdata"    for the chosen departments: every cost object of the period whose order line
@@ -53,8 +52,11 @@ constexpr const char* kOmPrcDataFuncId = "ca0391";
 constexpr const char* kOmPrcDataGetDataHint = "Norv.ca.tekvar.frmomprcdata.getdata";
 constexpr const char* kOmPrcDataLastPeriodHint = "Norv.ca.tekvar.frmomprcdata.lastperiod";
 
+// A: each cost object of a period with its stored cost rows; one without any shows a cost of 0.
 const RefreshSource kOmPrcDataSource{
-    "pl_CO_OmCost A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and B.iPeriod = A.iPeriod"
+    "(select o.iPeriod as iPeriod, o.iRealCOID as iRealCOID, c.AutoId as AutoId, isnull(c.fRelCost, 0) as fRelCost,"
+    " isnull(c.fStdCost, 0) as fStdCost from pl_CO_OMCOReal o left join pl_CO_OmCost c on c.iPeriod = o.iPeriod"
+    " and c.iRealCOID = o.iRealCOID) A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and B.iPeriod = A.iPeriod"
     " left join department C on C.cDepCode = B.cDeptID left join inventory D on D.cInvCode = B.cInvCode",
     "B.cDeptID, B.cOmCode, B.iOmSubSN, B.iRealCOID"};
 
@@ -70,21 +72,14 @@ constexpr Writable kWritable[] = {{"A.fRelCost", "fRelCost"}};
 // current costing period as the login sees it.
 long WritablePeriod(com::Dictionary& request) {
   long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kCostInputReadOnlyKey, kOmPrcDataFuncId);
+  CheckWritablePeriod(request, period, kOmPrcDataFuncId);
   return period;
 }
 
-
-// "init": a cost row of 0 for each cost object of the current period without one.
-V Init(com::Dictionary& request) {
-  if (request.Get(V("iscurperiod")).ToLong() == 0) return com::Nothing();
-  detail::SuiteConn()->Execute(
-      "insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) "
-      "select v.iperiod, v.iRealCOID, 0, 0 from pl_CO_OMCOReal_Cur_v v where not exists "
-      "(select 1 from pl_CO_OmCost c where c.iPeriod = v.iperiod and c.iRealCOID = v.iRealCOID)");
-  return com::Nothing();
-}
+// "init": opening the table writes nothing, so that opening it after the month's calculation
+// changes no input of it: "refresh" shows a cost object without a stored cost as 0, and a cost is
+// stored only when one is typed or fetched.
+V Init(com::Dictionary&) { return com::Nothing(); }
 
 V OmPrcDataRefresh(com::Dictionary& request) { return ConfiguredRefresh(request, kOmPrcDataSource); }
 
@@ -101,8 +96,8 @@ V OmPrcDataSaveData(com::Dictionary& request) {
     com::Raise(5, kCostInputBadFieldKey, kOmPrcDataFuncId);
   const long period = WholeNumber(row->GetValue("A.iPeriod"));
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
-  if (period < 1 || object < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kCostInputReadOnlyKey, kOmPrcDataFuncId);
+  if (object < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
+  CheckWritablePeriod(request, period, kOmPrcDataFuncId);
   const std::string value = TypedAmount(row->GetValue(field), "pl_CO_OmCost", column, kOmPrcDataNegative);
 
   auto conn = detail::SuiteConn();

@@ -44,6 +44,7 @@ constexpr const char* kNotNumber = kNotANumberKey;
 constexpr const char* kOnPceNegative = "Norv.ca.tekvar.frmonpcenew.negative";
 constexpr const char* kNotFlag = "Norv.ca.tekvar.frmonpcenew.flag";
 constexpr const char* kOnPceLastPeriodHint = "Norv.ca.tekvar.frmonpcenew.lastperiod";
+constexpr const char* kOnPceReadRight = "Norv.ca.tekvar.frmombsw.readright";
 
 const RefreshSource kOnPceSource{
     "ca_batchmap B inner join (select cDepCode, max(cFuncID) as cFuncID from CA_ManuDepts group by cDepCode) C"
@@ -158,7 +159,7 @@ V OnPceSaveData(com::Dictionary& request) {
   const std::string batch = row->GetValue("B.cbatch");
   auto values = ValuesOf(*row);
   auto conn = detail::SuiteConn();
-  if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kCostInputReadOnlyKey, kOnPceFuncId);
+  if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadRight, kOnPceFuncId);
   InTransaction(conn, [&] { WriteLine(conn, period, object, batch, values); });
   return com::Nothing();
 }
@@ -181,7 +182,7 @@ V Paste(com::Dictionary& request) {
       const long object = at == std::string::npos ? 0 : WholeNumber(id.substr(0, at));
       if (object < 1) com::Raise(5, kCostInputNoRowKey, kOnPceFuncId);
       const std::string batch = id.substr(at + 1);
-      if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kCostInputReadOnlyKey, kOnPceFuncId);
+      if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadRight, kOnPceFuncId);
       WriteLine(conn, period, object, batch, values);
     }
   });

@@ -151,8 +151,7 @@ long FilterPeriod(iface::FilterService& filter) {
 
 void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId) {
   if (period < 1) com::Raise(5, "Norv.ca.tekvar.costinput.noperiod", funcId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period))
-    com::Raise(5, "Norv.ca.tekvar.NorvCostProject.pelkor.00048", funcId);
+  RequireWritablePeriod(period, request.Get(V("iscurperiod")).ToLong() == 0);
 }
 
 ActionBody Writing(ActionBody action) {

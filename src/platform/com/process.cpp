@@ -58,4 +58,19 @@ std::string ProcessTag(int pid) {
   return boot + " " + field;
 }
 
+const ProcessRun& ThisProcessRun() {
+  static ProcessRun self;
+  const int pid = static_cast<int>(::getpid());
+  if (self.pid != pid) self = ProcessRun{HostName(), pid, ProcessTag(pid)};
+  return self;
+}
+
+bool ProcessRunEnded(const ProcessRun& holder, const std::function<std::string(const std::string&)>& kept) {
+  auto asKept = [&](const std::string& text) { return kept ? kept(text) : text; };
+  if (holder.pid <= 0 || holder.host != asKept(HostName())) return false;
+  if (ProcessEnded(holder.pid)) return true;
+  const std::string now = ProcessTag(holder.pid);
+  return !holder.tag.empty() && !now.empty() && asKept(now) != holder.tag;
+}
+
 }  // namespace com

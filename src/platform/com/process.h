@@ -1,6 +1,7 @@
 // Processes of this computer, for the records that name their holder by process id.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace com {
@@ -17,5 +18,23 @@ std::string HostName();
 // keeps the pid keeps this beside it: another tag for a living pid means another process. ""
 // when the process does not exist or the system does not tell.
 std::string ProcessTag(int pid);
+
+// A process as a record of what it holds names it: its computer's host name, its id (0: the record
+// names none) and which run of that id it is (its ProcessTag; "" where the record does not keep
+// it).
+struct ProcessRun {
+  std::string host;
+  int pid = 0;
+  std::string tag;
+};
+// This process (asked again in a child process, whose id differs).
+const ProcessRun& ThisProcessRun();
+// Whether the holder a record names has ended, so that what it holds is free: a process of this
+// computer that no longer runs, or whose id now names another run (a process started since, or
+// the computer restarted). One of another computer, one the record does not name, and one whose
+// run cannot be told still hold. A record may keep the host and the tag in a form of its own
+// (a scratch file's name keeps a hash of each): `kept` turns this computer's host name and a
+// living process's tag into that form.
+bool ProcessRunEnded(const ProcessRun& holder, const std::function<std::string(const std::string&)>& kept = {});
 
 }  // namespace com

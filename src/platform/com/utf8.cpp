@@ -69,14 +69,23 @@ std::string Replaced(std::string_view s, const std::function<void(std::string& o
   return out;
 }
 
-std::string Shown(std::string_view s) {
-  return Replaced(s, [](std::string& out, std::string_view bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    const auto c = static_cast<unsigned char>(bytes[0]);
+namespace {
+// Each byte as \xNN.
+void WriteHex(std::string& out, std::string_view bytes) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (const char b : bytes) {
+    const auto c = static_cast<unsigned char>(b);
     out += "\\x";
     out += hex[c >> 4];
     out += hex[c & 15];
-  });
+  }
+}
+}  // namespace
+
+std::string Shown(std::string_view s) { return Replaced(s, WriteHex); }
+
+std::string Printable(std::string_view s) {
+  return Replaced(s, WriteHex, [](char32_t c) { return (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c < 0xA0); });
 }
 
 size_t CharLength(std::string_view s, size_t i) {

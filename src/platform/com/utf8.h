@@ -23,6 +23,9 @@ std::string Replaced(std::string_view s, const std::function<void(std::string& o
                      const std::function<bool(char32_t)>& refused = {});
 // `s` with each stray byte written as \xNN, for naming a refused text in a message.
 std::string Shown(std::string_view s);
+// `s` as it may be printed on a terminal: each stray byte, and each byte of a control character
+// (C0 but the line break and the tab, DEL, C1), written as \xNN. For a text read from a file.
+std::string Printable(std::string_view s);
 // Bytes of the character at `i` (1 for a stray byte).
 size_t CharLength(std::string_view s, size_t i);
 char32_t DecodeAt(std::string_view s, size_t i);

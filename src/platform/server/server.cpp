@@ -341,8 +341,9 @@ std::vector<std::string> CheckDatabases(const fs::path& dir) {
         message = sqlite3_errmsg(db);
     }
     checked.emplace_back(file.string(), db);
+    // The engine's words may quote the damaged file's own bytes (a malformed schema's text).
     if (!message.empty())
-      throw FolderError(FolderError::kDamaged, "cannot read " + file.string() + ": " + message);
+      throw FolderError(FolderError::kDamaged, "cannot read " + file.string() + ": " + com::utf8::Printable(message));
     // A database without tables (an empty file SQLite has written a header into) is no company's.
     if (tables == 0)
       throw FolderError(FolderError::kDamaged, file.string() + " holds no tables: it is no company database");

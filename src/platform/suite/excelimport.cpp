@@ -391,7 +391,16 @@ class Import {
     }
   }
 
-  // All rows or none. Each statement text is prepared once and run with each row's values.
+  // Refuses while the month the rows go to is closed: one another session closed since the login
+  // takes nothing.
+  void RequireOpenMonth() {
+    auto closed = conn_->Execute("select count(*) from gl_mend where bflag_ca = 1 and iperiod = " + std::to_string(period_));
+    if (closed && !closed->Eof() && closed->GetField(0L).Value().ToLong() > 0)
+      com::Raise(5, com::Message("Norv.suite.excel.closed", "Month {0} was closed after you logged in: the data of a closed period cannot be changed, and nothing was imported. To import, first undo the close of month {0} in Restore of the last closed month (CA0616).", {std::to_string(period_)}), "ExcelImport");
+  }
+
+  // Each statement text is prepared once and run with each row's values, inside the caller's
+  // transaction.
   void Write() {
     std::vector<std::unique_ptr<db::Command>> commands(statements_.size() * 2);
     auto run = [&](size_t at, const std::vector<com::Variant>& values) {
@@ -410,26 +419,24 @@ class Import {
       return affected;
     };
     std::vector<com::Variant> values;
-    db::InTransaction(*conn_, [&] {
-      for (const auto& w : writes_) {
-        // The key: period, cost object, batch (and a material's item).
-        const com::Variant key[] = {com::Variant(period_), com::Variant(w.line->id), com::Variant(w.line->batch),
-                                    com::Variant(w.item)};
-        const size_t keys = w.item.empty() ? 3 : 4;
-        values.assign(w.values.begin(), w.values.end());
-        values.insert(values.end(), key, key + keys);
-        if (run(2 * w.statements, values) != 0) continue;
-        values.assign(key, key + keys);
-        values.emplace_back(w.line->dept);
-        if (w.item.empty()) {
-          values.insert(values.end(), w.values.begin(), w.values.end());
-        } else {
-          values.push_back(w.values[1]);  // rework, then quantity
-          values.push_back(w.values[0]);
-        }
-        run(2 * w.statements + 1, values);
+    for (const auto& w : writes_) {
+      // The key: period, cost object, batch (and a material's item).
+      const com::Variant key[] = {com::Variant(period_), com::Variant(w.line->id), com::Variant(w.line->batch),
+                                  com::Variant(w.item)};
+      const size_t keys = w.item.empty() ? 3 : 4;
+      values.assign(w.values.begin(), w.values.end());
+      values.insert(values.end(), key, key + keys);
+      if (run(2 * w.statements, values) != 0) continue;
+      values.assign(key, key + keys);
+      values.emplace_back(w.line->dept);
+      if (w.item.empty()) {
+        values.insert(values.end(), w.values.begin(), w.values.end());
+      } else {
+        values.push_back(w.values[1]);  // rework, then quantity
+        values.push_back(w.values[0]);
       }
-    });
+      run(2 * w.statements + 1, values);
+    }
   }
 
   // A row's write: its update (the values, then the key), and the insert where the update found
@@ -504,11 +511,17 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
   const bool materials = book.size() > 1 && !book[1].rows.empty();
   import.Texts(book[0]);
   if (materials) import.Texts(book[1]);
-  if (import.problems_.empty()) {
-    import.LoadLines();
-    import.CostObjects(book[0]);
-    if (materials) import.Materials(book[1]);
-  }
+  // The month's state, the batch map and the rights the rows are checked against are read in the
+  // transaction that writes them, which holds the database from the first read to the last write:
+  // none of them changes in between, and a failure writes nothing.
+  if (import.problems_.empty())
+    db::InTransaction(*ctx_->connection, [&] {
+      import.RequireOpenMonth();
+      import.LoadLines();
+      import.CostObjects(book[0]);
+      if (materials) import.Materials(book[1]);
+      if (import.problems_.empty()) import.Write();
+    }, db::TransactionMode::Write);
   if (!import.problems_.empty()) {
     std::string text = com::Message("Norv.suite.excel.failed", "The spreadsheet has errors; no data was imported:");
     for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += com::kCrLf + import.problems_[i];
@@ -517,7 +530,6 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
     ui::MsgBox(text, 48, "ExcelImport");
     return;
   }
-  import.Write();
   ui::MsgBox(com::Message("Norv.suite.excel.done", "Import finished: {0} rows", {std::to_string(import.writes_.size())}), 64, "ExcelImport");
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/process.h"
+#include "platform/com/utf8.h"
 #include "platform/com/variant.h"
 #include "platform/suite/store.h"
 
@@ -12,8 +13,11 @@ namespace suite {
 
 namespace {
 
-constexpr const char* kFunctionRows =
-    "select rowid, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart from ua_task where cAcc_Id = ?";
+// The function locks of an account set; a table made before the process's run was kept lacks it.
+std::string FunctionRows(Store& system) {
+  return std::string("select rowid, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart, ") +
+         (system.HasColumn("ua_task", "cProcessTag") ? "cProcessTag" : "NULL") + " from ua_task where cAcc_Id = ?";
+}
 
 // The account database's catalog, as the login finds it.
 std::string AccountCatalog(Store& system, const std::string& accountId) {
@@ -24,15 +28,13 @@ std::string AccountCatalog(Store& system, const std::string& accountId) {
 
 int ProcessOf(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? 0 : static_cast<int>(v.ToDouble()); }
 
-// Whose the row is: a process of this computer (`host` is this computer's name) that runs or has
-// ended, one of another computer, or none. `tag` tells apart two runs under one process id, when the
-// row keeps it.
+// Whose the row is: a process of this computer (`host` is its computer's name) that runs or has
+// ended, one of another computer, or none. `tag` tells apart two runs under one process id, when
+// the row keeps it.
 LockRow::Holder HolderOf(const std::string& host, int pid, const std::string& tag) {
   if (pid <= 0) return LockRow::Holder::kNoProcess;
   if (host != com::HostName()) return LockRow::Holder::kOtherComputer;
-  if (com::ProcessEnded(pid)) return LockRow::Holder::kEnded;
-  const std::string now = com::ProcessTag(pid);
-  return !tag.empty() && !now.empty() && now != tag ? LockRow::Holder::kEnded : LockRow::Holder::kRunning;
+  return com::ProcessRunEnded({host, pid, tag}) ? LockRow::Holder::kEnded : LockRow::Holder::kRunning;
 }
 
 LockRow FunctionRow(const std::vector<com::Variant>& r) {
@@ -45,17 +47,13 @@ LockRow FunctionRow(const std::vector<com::Variant>& r) {
   row.computer = station.substr(0, station.rfind('#'));
   row.processId = ProcessOf(r[5]);
   row.since = DateTimeText(r[6]);
-  row.holder = HolderOf(row.computer, row.processId, "");
+  row.holder = HolderOf(row.computer, row.processId, com::TextOf(r[7]));
   return row;
 }
 
 // The record locks' columns the table has: a table made before a column was kept lacks it.
 std::string RecordRows(Store& account) {
-  auto has = [&](const char* column) {
-    return !account.Query("select 1 from pragma_table_info('CA_control') where lower(name) = lower(?)", {com::Variant(column)})
-                .rows.empty();
-  };
-  const bool holder = has("iProcessId"), since = has("dSince");
+  const bool holder = account.HasColumn("CA_control", "iProcessId"), since = account.HasColumn("CA_control", "dSince");
   return std::string("select rowid, csource, cID, cuser, ccomputer, ") +
          (holder ? "cHost, iProcessId, cProcessTag" : "NULL, NULL, NULL") + ", " + (since ? "dSince" : "NULL") +
          " from CA_control";
@@ -89,7 +87,7 @@ bool ParseId(const std::string& id, bool& function, long long& rowid) {
 std::vector<LockRow> LockRows(const std::filesystem::path& folder, const std::string& accountId) {
   Store system(folder, "kitosystem");
   std::vector<LockRow> out;
-  for (const auto& r : system.Query(std::string(kFunctionRows) + " order by rowid", {com::Variant(accountId)}).rows)
+  for (const auto& r : system.Query(FunctionRows(system) + " order by rowid", {com::Variant(accountId)}).rows)
     out.push_back(FunctionRow(r));
   Store account(folder, AccountCatalog(system, accountId));
   for (const auto& r : account.Query(RecordRows(account) + " order by rowid").rows) out.push_back(RecordRow(r));
@@ -108,7 +106,7 @@ LockRow FreeLockRow(const std::filesystem::path& folder, const std::string& id, 
   // Read and deleted in one transaction: the row freed is the row shown.
   Store::Transaction tx(store);
   const auto found =
-      function ? store.Query(std::string(kFunctionRows) + " and rowid = ?", {com::Variant(accountId), com::Variant(static_cast<double>(rowid))})
+      function ? store.Query(FunctionRows(store) + " and rowid = ?", {com::Variant(accountId), com::Variant(static_cast<double>(rowid))})
                : store.Query(RecordRows(store) + " where rowid = ?", {com::Variant(static_cast<double>(rowid))});
   if (found.rows.empty()) com::Raise(5, "there is no lock row " + id + " (the list of lock rows names them)");
   LockRow row = function ? FunctionRow(found.rows[0]) : RecordRow(found.rows[0]);
@@ -136,10 +134,14 @@ namespace {
 std::string Padded(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
+// The cells on one line; what a row holds is printed without the control characters it may carry.
 std::string Line(const std::vector<std::string>& cells) {
   static const size_t widths[] = {7, 10, 22, 12, 16, 28, 0};
   std::string out;
-  for (size_t i = 0; i < cells.size(); ++i) out += i + 1 < cells.size() ? Padded(cells[i], widths[i]) : cells[i];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string cell = com::utf8::Printable(cells[i]);
+    out += i + 1 < cells.size() ? Padded(cell, widths[i]) : cell;
+  }
   return out;
 }
 }  // namespace

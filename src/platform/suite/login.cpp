@@ -29,7 +29,38 @@ constexpr const char* kEndedTable =
     "CREATE TABLE IF NOT EXISTS ua_task_ended (cAcc_Id nvarchar(3) COLLATE SQLSRV NOT NULL, "
     "iYear smallint NOT NULL, cTaskCode nvarchar(40) COLLATE SQLSRV NOT NULL, "
     "cUser_Id nvarchar(20) COLLATE SQLSRV NOT NULL, cStation nvarchar(100) COLLATE SQLSRV, iProcessId int, "
-    "dStart datetime)";
+    "dStart datetime, cProcessTag nvarchar(100) COLLATE SQLSRV, iPeriod smallint)";
+
+// The columns a function lock row has gained since the first companies were made, as the schema
+// declares them: a table of such a company gets them at its next login.
+constexpr struct {
+  const char* name;
+  const char* type;
+} kLaterTaskColumns[] = {{"cProcessTag", "nvarchar(100) COLLATE SQLSRV"}, {"iPeriod", "smallint"}};
+
+void AddLaterTaskColumns(Store& system) {
+  auto lacking = [&] {
+    std::vector<std::string> alters;
+    for (const char* table : {"ua_task", "ua_task_ended"}) {
+      if (!system.TableExists(table)) continue;
+      for (const auto& c : kLaterTaskColumns)
+        if (!system.HasColumn(table, c.name))
+          alters.push_back(std::string("ALTER TABLE ") + table + " ADD COLUMN " + c.name + " " + c.type);
+    }
+    return alters;
+  };
+  // Asked first without the write lock: a login of a company that has them writes nothing.
+  if (lacking().empty()) return;
+  Store::Transaction tx(system);
+  for (const std::string& alter : lacking()) system.Execute(alter);
+  tx.Commit();
+}
+
+// The session that holds a lock row: the computer of its station ("<computer>#<n>"), its process
+// and which run of it.
+com::ProcessRun HolderOf(const com::Variant& station, const com::Variant& pid, const com::Variant& tag) {
+  return {StationComputer(com::TextOf(station)), pid.IsNull() ? 0 : static_cast<int>(pid.ToDouble()), com::TextOf(tag)};
+}
 
 }  // namespace
 
@@ -38,8 +69,11 @@ std::string HostName() { return com::HostName(); }
 Login::Login(LoginSettings settings) : s_(std::move(settings)) {
   sys_ = std::make_unique<Store>(s_.folder, "kitosystem");
   pid_ = static_cast<int>(getpid());
+  tag_ = com::ProcessTag(pid_);
   computer_ = s_.computer.empty() ? HostName() : s_.computer;
   station_ = computer_ + "#" + std::to_string(NextSessionNumber());
+
+  AddLaterTaskColumns(*sys_);
 
   auto acc = sys_->Query("select cAcc_Name, cDatabase from ua_account where cAcc_Id = ?",
                          {com::Variant(s_.accountId)});
@@ -162,27 +196,23 @@ bool Login::SysValue(int32_t code, com::Variant& value) {
   }
 }
 
-bool Login::EndedHere(const std::string& station, const com::Variant& pid) const {
-  if (StationComputer(station) != computer_ || pid.IsNull()) return false;
-  const int id = static_cast<int>(pid.ToDouble());
-  return id > 0 && id != pid_ && com::ProcessEnded(id);
-}
-
 // A lock row whose process is gone from this computer is stale: the host died holding it. It goes,
 // and is kept for its user's next start, which tells what the ended session held.
 void Login::RemoveStaleLocks() {
   auto rs = sys_->Query(
-      "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ? order by rowid", {com::Variant(s_.accountId)});
+      "select rowid, cStation, iProcessId, cProcessTag from ua_task where cAcc_Id = ? order by rowid",
+      {com::Variant(s_.accountId)});
   bool kept = false;
   for (auto& row : rs.rows) {
-    if (!EndedHere(com::TextOf(row[1]), row[2])) continue;
+    if (!com::ProcessRunEnded(HolderOf(row[1], row[2], row[3]))) continue;
     if (!kept) {
       sys_->Execute(kEndedTable);
       kept = true;
     }
     sys_->Execute(
-        "insert into ua_task_ended (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart) "
-        "select cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart from ua_task where rowid = ?",
+        "insert into ua_task_ended (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart, cProcessTag, "
+        "iPeriod) select cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart, cProcessTag, iPeriod "
+        "from ua_task where rowid = ?",
         {row[0]});
     sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
   }
@@ -191,25 +221,27 @@ void Login::RemoveStaleLocks() {
 std::vector<EndedTask> Login::TakeEndedTasks() {
   std::vector<EndedTask> out;
   const com::Variant acc(s_.accountId), user(s_.userId);
-  auto take = [&](const db::ResultSet& rows) {
-    for (const auto& row : rows.rows)
-      out.push_back({UpperTrim(com::TextOf(row[1])), StationComputer(com::TextOf(row[2])),
-                     row[3].IsNull() ? 0 : static_cast<int>(row[3].ToDouble()), DateTimeText(row[4])});
+  constexpr const char* kColumns = "rowid, cTaskCode, cStation, iProcessId, dStart, cProcessTag, iPeriod";
+  auto take = [&](const std::vector<com::Variant>& row) {
+    const com::ProcessRun holder = HolderOf(row[2], row[3], row[5]);
+    out.push_back({UpperTrim(com::TextOf(row[1])), holder.host, holder.pid, holder.tag, DateTimeText(row[4]),
+                   row[6].IsNull() ? 0 : static_cast<int>(row[6].ToDouble())});
   };
   Store::Transaction tx(*sys_);
-  auto held = sys_->Query(
-      "select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task where cAcc_Id = ? and cUser_Id = ? "
-      "order by rowid",
-      {acc, user});
+  auto held = sys_->Query(std::string("select ") + kColumns +
+                              " from ua_task where cAcc_Id = ? and cUser_Id = ? order by rowid",
+                          {acc, user});
   for (const auto& row : held.rows) {
-    if (!EndedHere(com::TextOf(row[2]), row[3])) continue;
-    take(db::ResultSet{held.columns, {row}});
+    if (!com::ProcessRunEnded(HolderOf(row[2], row[3], row[5]))) continue;
+    take(row);
     sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
   }
   if (sys_->TableExists("ua_task_ended")) {
-    take(sys_->Query("select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task_ended "
-                     "where cAcc_Id = ? and cUser_Id = ? order by rowid",
-                     {acc, user}));
+    for (const auto& row : sys_->Query(std::string("select ") + kColumns +
+                                           " from ua_task_ended where cAcc_Id = ? and cUser_Id = ? order by rowid",
+                                       {acc, user})
+                               .rows)
+      take(row);
     sys_->Execute("delete from ua_task_ended where cAcc_Id = ? and cUser_Id = ?", {acc, user});
   }
   tx.Commit();
@@ -277,9 +309,10 @@ bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
       {acc, com::Variant(year), com::Variant(code)}).rows.empty();
   if (!mine)
     sys_->Execute(
-        "insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, dStart) "
-        "values (?, ?, ?, ?, ?, ?, ?, datetime('now', 'localtime'))",
-        {acc, com::Variant(year), com::Variant(code), com::Variant(code.substr(0, 2)), user, station, pid});
+        "insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, cProcessTag, "
+        "iPeriod, dStart) values (?, ?, ?, ?, ?, ?, ?, ?, ?, datetime('now', 'localtime'))",
+        {acc, com::Variant(year), com::Variant(code), com::Variant(code.substr(0, 2)), user, station, pid,
+         com::Variant(tag_), com::Variant(static_cast<int>(month_))});
   tx.Commit();
   return true;
 }

@@ -29,7 +29,9 @@ struct EndedTask {
   std::string code;      // the function's lock code
   std::string computer;  // where the session ran
   int processId = 0;
+  std::string processTag;  // which run of the process id ("" where the row did not keep it)
   std::string since;     // when the session took the function
+  int period = 0;        // the session's login month (0: none, or not kept)
 };
 
 class Login : public iface::LoginObject {
@@ -87,16 +89,16 @@ class Login : public iface::LoginObject {
   };
   void LoadPeriods();
   bool Holds(const std::string& code) const;
+  // Moves the rows of this account set whose session's process has ended (com::ProcessRunEnded) to
+  // ua_task_ended, for their users to be told.
   void RemoveStaleLocks();
-  // Whether a lock row of `station` (computer#n) and process `pid` is this computer's and its process
-  // has ended.
-  bool EndedHere(const std::string& station, const com::Variant& pid) const;
 
   LoginSettings s_;
   std::unique_ptr<Store> sys_;
   std::string accountName_, userName_, connectionString_, computer_, station_;
   bool admin_ = false;
   int pid_ = 0;
+  std::string tag_;  // which run of pid_ (com::ProcessTag)
   int16_t year_ = 0, month_ = 0;
   std::vector<Period> periods_;  // of the login year
   std::string lastError_;

@@ -221,8 +221,6 @@ void RemoveEndedScratch(const OpenFolder& folder) {
     ::close(fd);
     return;
   }
-  const std::string host = Hash8(com::HostName());
-  const int self = static_cast<int>(::getpid());
   std::vector<std::string> ended;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
@@ -232,14 +230,11 @@ void RemoveEndedScratch(const OpenFolder& folder) {
     const auto first = owner.find('-');
     const auto second = first == std::string::npos ? first : owner.find('-', first + 1);
     const auto third = second == std::string::npos ? second : owner.find('-', second + 1);
-    if (third == std::string::npos || owner.compare(0, first, host) != 0) continue;
+    if (third == std::string::npos) continue;
     const std::string pidText = owner.substr(first + 1, second - first - 1);
     if (pidText.empty() || pidText.size() > 9 || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
-    const int pid = std::stoi(pidText);
-    const std::string run = owner.substr(second + 1, third - second - 1);
-    if (pid == self && run == Hash8(com::ProcessTag(self))) continue;
-    const std::string tag = com::ProcessTag(pid);
-    if (com::ProcessEnded(pid) || (!tag.empty() && Hash8(tag) != run)) ended.emplace_back(name);
+    const com::ProcessRun holder{owner.substr(0, first), std::stoi(pidText), owner.substr(second + 1, third - second - 1)};
+    if (com::ProcessRunEnded(holder, Hash8)) ended.emplace_back(name);
   }
   ::closedir(dir);
   for (const std::string& name : ended) ::unlinkat(folder.Fd(), name.c_str(), 0);

@@ -19,6 +19,7 @@
 #include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/tsql.h"
+#include "platform/db/types.h"
 
 namespace suite {
 
@@ -136,36 +137,8 @@ com::Error Failure(sqlite3* db, const std::string& sql) {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql) { throw Failure(db, sql); }
 
-void BindOne(sqlite3_stmt* st, int at, const com::Variant& v) {
-  switch (v.Type()) {
-    case com::VarType::Empty:
-    case com::VarType::Null:
-      sqlite3_bind_null(st, at);
-      break;
-    case com::VarType::Integer:
-    case com::VarType::Long:
-    case com::VarType::Boolean:
-      sqlite3_bind_int64(st, at, static_cast<sqlite3_int64>(v.NumRaw()));
-      break;
-    case com::VarType::Date:
-      sqlite3_bind_text(st, at, DateText(v.NumRaw()).c_str(), -1, SQLITE_TRANSIENT);
-      break;
-    case com::VarType::Double:
-    case com::VarType::Currency:
-      sqlite3_bind_double(st, at, v.NumRaw());
-      break;
-    case com::VarType::String:
-      sqlite3_bind_text(st, at, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
-      break;
-    default: {
-      const std::string s = v.ToString();
-      sqlite3_bind_text(st, at, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-  }
-}
-
 void Bind(sqlite3_stmt* st, const Binds& binds) {
-  for (size_t i = 0; i < binds.size(); ++i) BindOne(st, static_cast<int>(i + 1), binds[i]);
+  for (size_t i = 0; i < binds.size(); ++i) db::BindVariant(st, static_cast<int>(i + 1), binds[i]);
 }
 
 // Column `c` of the row `st` stands on, as Each gives it.
@@ -546,7 +519,7 @@ long long Store::CopyRows(const std::string& read, const Binds& readBinds, const
       // a real, a text as a text, a money column's value rounded as its column keeps it.
       switch (money ? -1 : sqlite3_column_type(st, c)) {
         case -1:
-          BindOne(out, at, db::tsql::StoreVariant(types[i], ColumnValue(st, c)));
+          db::BindVariant(out, at, db::tsql::StoreVariant(types[i], ColumnValue(st, c)));
           break;
         case SQLITE_INTEGER: {
           const sqlite3_int64 v = sqlite3_column_int64(st, c);
@@ -614,6 +587,11 @@ long long Store::Execute(const std::string& sql, const Binds& binds) {
 }
 
 bool Store::TableExists(const std::string& table) { return !TableSql(table).empty(); }
+
+bool Store::HasColumn(const std::string& table, const std::string& column) {
+  return !Query("select 1 from pragma_table_info(?) where lower(name) = lower(?)", {com::Variant(table), com::Variant(column)})
+              .rows.empty();
+}
 
 std::string Store::TableSql(const std::string& table) {
   auto v = Scalar("select sql from sqlite_master where type in ('table','view') and name = ? collate nocase",

@@ -73,6 +73,8 @@ class Store {
   // Statements the store has prepared so far (a kept one counts once).
   size_t StatementsPrepared() const { return statementsPrepared_; }
   bool TableExists(const std::string& table);
+  // Whether `table` has the column `column` (a table made before a column was kept lacks it).
+  bool HasColumn(const std::string& table, const std::string& column);
   // The CREATE statement of a table, "" when missing.
   std::string TableSql(const std::string& table);
   // A transaction that takes the write lock at once (BEGIN IMMEDIATE), rolled back unless

@@ -115,7 +115,10 @@ void frmStCost::ChkCmd_Click() {
     const std::string version = SelectedVersion();
     // The check's findings replace the latest check's as a whole: a check that fails or whose
     // process ends halfway leaves those before it, and never the findings the month's results keep.
-    db::InTransaction(CurrentConn(), [&] { RunChecks(version); }, db::TransactionMode::Write);
+    db::InTransaction(CurrentConn(), [&] {
+      RunChecks(version);
+      m_CheckedMonths = ReadMonthState(CurrentSuiteDb("frmStCost"));
+    }, db::TransactionMode::Write);
     int32_t warnings = 0, errors = 0;
     CountCheckErrors(kCalculationRun, warnings, errors);
     std::string message;
@@ -166,8 +169,9 @@ void frmStCost::RunCalculation() {
     const int period = static_cast<int>(G().gCalPeriod);
     int32_t warnings = 0, errors = 0;
     std::vector<ReopenedLine> replaced;
-    // While the run goes, a change of the base version is refused naming it, and no edit or voucher
-    // run can take a line the run replaces; a line already taken refuses the run instead.
+    // While the run goes, a change of the base version or a restore is refused naming it, and no
+    // edit or voucher run can take a line the run replaces; a line already taken refuses the run
+    // instead.
     CalculationRun run;
     run.Take();
     PendingLineLocks lines;
@@ -178,6 +182,7 @@ void frmStCost::RunCalculation() {
         CurrentConn(),
         [&] {
           ConfirmCheckedVersion(m_CheckedVersion);
+          ConfirmCheckedMonths(m_CheckedMonths, period);
           lines.Confirm(period);
           // The lines that came back from reversed vouchers: the run deletes them with the period's
           // other pending lines and writes its own, so the user is told which they were.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "monthend/monthstate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -56,6 +57,8 @@ class frmStCost : public ui::Form {
   std::string m_DefaultVer = "-1";
   // The version the last check passed ("" after a check with errors and after a run).
   std::string m_CheckedVersion;
+  // The month state the last check read, confirmed where the run writes.
+  MonthState m_CheckedMonths;
   bool m_Calculating = false;
 };
 

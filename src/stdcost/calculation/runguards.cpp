@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "common/funcl.h"
+#include "common/outsourced.h"
 #include "common/recordset.h"
 #include "common/taskgate.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
-#include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
-#include "platform/com/process.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
 
 namespace ca {
@@ -83,14 +83,31 @@ void ConfirmCheckedVersion(const std::string& checked) {
                  base.empty() ? GetText("Norv.ca.tekvar.frmStCost.nobaseversion") : base));
 }
 
+void ConfirmCheckedMonths(const MonthState& checked, int period) {
+  auto& suiteDb = CurrentSuiteDb(kSource);
+  ConfirmMonthState(suiteDb, checked, MonthStep::Calculate);
+  // The state is the one the check read; what the check let through on it is refused here.
+  const auto& closed = checked.closedMonths;
+  if (std::find(closed.begin(), closed.end(), period) != closed.end())
+    Refuse(GetText("Norv.ca.tekvar.frmStCost.monthclosed",
+                   GetText("Norv.ca.tekvar.monthstate.closed", period, LastMonthStepBy(suiteDb))));
+  for (int month = 1; month < period; ++month)
+    if (std::find(closed.begin(), closed.end(), month) == closed.end())
+      Refuse(GetText("Norv.ca.tekvar.frmStCost.closefirst", month, period));
+  // Inventory accounting's close of the month, which the check requires, and the opening balances.
+  auto ia = suiteDb.Query("select bflag_ia from gl_mend where iperiod=" + std::to_string(period));
+  const bool iaClosed = !ia->Eof() && NumberOf((*ia)("bflag_ia")) != 0;
+  ia->Close();
+  if (!iaClosed) Refuse(GetText("Norv.ca.tekvar.frmStCost.iareopened", period));
+  if (!IsMOOpeningPosted()) Refuse(GetText("Norv.ca.tekvar.frmStCost.openingunposted"));
+}
+
 void PendingLineLocks::Take(int period) {
   Release();
   // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
   lock_.gAuth = "0";
   lock_.guser = CurrentLogin().UserId();
-  // The computer as the ledger names it where the ledger is up (the voucher forms need it), else
-  // the machine's own name.
-  lock_.gcomputer = G().gGLService ? CurrentLedger().ComputerName() : com::HostName();
+  lock_.gcomputer = SessionComputer();
   lock_.gsource = "sheet";
   lock_.gfunction = "CA0411";
   lock_.gid = PeriodLockId(period);

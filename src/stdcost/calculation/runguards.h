@@ -1,11 +1,12 @@
 // What keeps a month's calculation from meeting another user's work halfway: the gate's lock of a
-// running calculation, which the change of base version asks about; the base version the check
-// passed, confirmed where the run writes; and the locks of the month's pending voucher lines,
-// which the run replaces, taken as select all takes them.
+// running calculation, which the change of base version and the restore ask about; the base
+// version and the month state the check passed, confirmed where the run writes; and the locks of
+// the month's pending voucher lines, which the run replaces, taken as select all takes them.
 #pragma once
 
 #include <string>
 
+#include "monthend/monthstate.h"
 #include "portal/handle.h"
 
 namespace ca {
@@ -37,6 +38,14 @@ class CalculationRun {
 // Inside the run's transaction: raises (kErrCalculationRefused) when the base version is no longer
 // `checked`, the version the check passed, naming both.
 void ConfirmCheckedVersion(const std::string& checked);
+
+// Inside the run's transaction, what the run of `period` stands on beside its version: the month
+// state as `checked`, the one its check read (a close or a restore by another session since is
+// refused by ConfirmMonthState, naming the month and who), the period itself still open and
+// every month before it closed (else the orders' quantities of a month not carried would be
+// overwritten), inventory accounting's close of the period, and the opening balances still
+// posted. Raises in the login's words.
+void ConfirmCheckedMonths(const MonthState& checked, int period);
 
 // The lock of the pending voucher lines of a period (those a calculation deletes and writes again),
 // of the kind the voucher forms lock a line by, on the period as a whole (PeriodLockId): while it is

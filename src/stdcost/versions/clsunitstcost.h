@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "monthend/monthstate.h"
 #include "platform/com/variant.h"
 
 namespace ca {
@@ -84,7 +85,16 @@ class clsUnitStCost {
   // voucher with its inventory-accounting rows, and the base flag. Refused, with nothing written,
   // while a calculation runs or when the base is no longer `oldVersion`. Shows its closing message;
   // any failure is rolled back and raised again.
-  void SetChgVersionData(std::string& oldVersion, std::string& newVersion);
+  // `checkedMonths` is the month state the window's check read: a close or a restore since is
+  // refused too, as is inventory accounting gone on in the month (InventoryAccountingFailure).
+  void SetChgVersionData(std::string& oldVersion, std::string& newVersion, const MonthState& checkedMonths);
+  // What of inventory accounting stops a change of base version in the login month, in the
+  // login's words ("" when nothing does): its latest period behind the module's, or documents of
+  // the month accounted other than the purchased items' price adjustments.
+  std::string InventoryAccountingFailure();
+  // Raises (naming its holder) while a calculation runs: it reads the base version where it
+  // writes. Asked by what moves the base version.
+  void RefuseWhileCalculating();
   // The trimmed CoVersionLast of `version`, "" when the row is missing or the column Null.
   // Failures go to the caller.
   std::string GetLastVersion(const std::string& version);
@@ -100,8 +110,6 @@ class clsUnitStCost {
   bool CopyBasePrices();
 
   // The steps of a change of base version; failures go to the caller.
-  // Raises (naming its holder) while a calculation runs: it reads the base version where it writes.
-  void RefuseWhileCalculating();
   // Raises when the base version is no longer `oldVersion`, the one the window listed as the base.
   void ConfirmBaseVersion(const std::string& oldVersion);
   void GatherParentLLC(const std::string& oldVersion, const std::string& newVersion);

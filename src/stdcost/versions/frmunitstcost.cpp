@@ -17,6 +17,7 @@
 #include "portal/hosting.h"
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/access.h"
 #include "stdcost/versions/clsunitstcost.h"
 
@@ -142,7 +143,12 @@ void frmUnitStCost::Form_Load() {
   if (ComboSelVer.ListCount() > 0) ComboSelVer.SetListIndex(0);
   m_Prompt = GetText("Norv.ca.tekvar.frmUnitStCost.lowlevelfirst");
   std::string loginMonth = g.gLoginMonth;
-  if (service.CheckiPeriod(loginMonth)) ChkCmd.SetEnabled(false);
+  if (service.CheckiPeriod(loginMonth)) {
+    ChkCmd.SetEnabled(false);
+    return;
+  }
+  // The roll-up confirms the months where it writes, its own month still open.
+  m_OpenedMonths = ReadMonthState(CurrentSuiteDb("frmUnitStCost"));
 }
 
 void frmUnitStCost::Form_Activate() {
@@ -212,19 +218,7 @@ void frmUnitStCost::ChkCmd_Click() {
     service.CheckAmoResRate();
     service.CheckVersionChg();
 
-    bool permission = true;
-    std::string month = g.gLoginMonth;
-    if (service.CheckCoVersion(month)) {
-      permission = false;
-      if (IsStartPeriod()) {
-        int16_t period = CurrentLogin().LoginMonth();
-        if (service.GetIACheckedThisMonth(period)) {
-          CurrentConn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
-        } else {
-          permission = true;
-        }
-      }
-    }
+    const bool permission = BaseVersionAllowed();
 
     int32_t warnings = 0, errors = 0;
     CountCheckErrors(kRollUpRun, warnings, errors);
@@ -244,6 +238,23 @@ void frmUnitStCost::ChkCmd_Click() {
     ProgBar.SetValue(0);
   });
   if (e) ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.checkfailed", e.Description) + cleared);
+}
+
+bool frmUnitStCost::BaseVersionAllowed() {
+  clsUnitStCost& service = UnitStCost();
+  std::string month = G().gLoginMonth;
+  if (!service.CheckCoVersion(month)) return true;
+  if (!IsStartPeriod()) return false;
+  int16_t period = CurrentLogin().LoginMonth();
+  if (!service.GetIACheckedThisMonth(period)) return true;
+  CurrentConn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
+  return false;
+}
+
+void frmUnitStCost::BeginRollUp(bool& began) {
+  CurrentConn().BeginTrans(db::TransactionMode::Write);
+  began = true;
+  ConfirmMonthState(CurrentSuiteDb("frmUnitStCost"), m_OpenedMonths, MonthStep::RollUp, CurrentLogin().LoginMonth());
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
@@ -305,7 +316,9 @@ void frmUnitStCost::Finish(bool& began, const std::string& message) {
 
 void frmUnitStCost::Abandon(bool& began, const com::ErrInfo& e) {
   RollBack(began);
-  if (e) ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.rollupfailed", e.Description));
+  // What another session changed under the roll-up is said as it stands: nothing failed.
+  const bool refused = e.Number == kErrMonthStateChanged || e.Number == kErrCalculationRefused;
+  if (e) ShowInfo(refused ? e.Description : GetText("Norv.ca.tekvar.frmUnitStCost.rollupfailed", e.Description));
   com::Try([this] { ProgBar.SetValue(0); });
 }
 
@@ -325,17 +338,26 @@ void frmUnitStCost::CmpCmd_Click() {
   bool began = false;
   com::ErrInfo e = com::Try([&] {
     const bool start = IsStartPeriod();
-    if (start) UnitStCost().CheckQcAccounting();
+    BeginRollUp(began);
+    bool allowed = true;
+    if (start) {
+      // The version becomes the month's base: what that stands on is checked again under the
+      // lock, as the change of base version checks it.
+      UnitStCost().RefuseWhileCalculating();
+      UnitStCost().CheckQcAccounting();
+      allowed = BaseVersionAllowed();
+    }
     int32_t warnings = 0, errors = 0;
     CountCheckErrors(kRollUpRun, warnings, errors);
-    if (errors > 0) {
+    if (errors > 0 || !allowed) {
+      // The findings are kept for the check report; nothing else was written.
+      CurrentConn().CommitTrans();
+      began = false;
       std::string title;
       com::Variant prompt(GetText("Norv.ca.tekvar.frmUnitStCost.errors") + CheckReportHint());
       ShowMessage(prompt, 64, title);
       return;
     }
-    CurrentConn().BeginTrans();
-    began = true;
     if (!RollUp(version, description, date, false)) return Abandon(began, {});
     if (start) {
       ComboSelVer.Clear();
@@ -374,8 +396,7 @@ void frmUnitStCost::CmpAddCmd_Click() {
       return;
     CmpCmd.SetEnabled(false);
     CmpAddCmd.SetEnabled(false);
-    CurrentConn().BeginTrans();
-    began = true;
+    BeginRollUp(began);
     if (!RollUp(version, description, VersionDate(), true)) return Abandon(began, {});
     CurrentConn().Execute(BuildInventoryCostUpdate(version, true));
     Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.incrementaldone"));

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "monthend/monthstate.h"
 #include "platform/com/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -83,8 +84,16 @@ class frmUnitStCost : public ui::Form {
   // Rolls back a transaction still open, shows the failure `e` (none: a level said why), empties
   // the bar.
   void Abandon(bool& began, const com::ErrInfo& e);
+  // Whether a full roll-up may record the login month's base version: the month has none yet, or
+  // in the module's start period inventory accounting has not accounted the month (else finding
+  // 11 is recorded).
+  bool BaseVersionAllowed();
+  // Opens the roll-up's transaction, holding the write lock from its start, and confirms there
+  // that no month was closed or restored since the window opened.
+  void BeginRollUp(bool& began);
 
   std::string m_Prompt;
+  MonthState m_OpenedMonths;  // the month state the window opened on
 };
 
 }  // namespace ca

@@ -189,6 +189,8 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.closed"));
     return false;
   }
+  // The change confirms the months where it writes, the login month still open.
+  checkedMonths_ = ReadMonthState(CurrentSuiteDb("frmVersionManage"));
   auto& grid = SuperGridVouch;
   const std::string baseText = GetText(kBase);
   int chosen = 0, base = 0;
@@ -217,14 +219,8 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.loginmonth", higherPeriod));
     return false;
   }
-  clsUnitStCost& service = UnitStCost();
-  if (service.CheckIACurPeriod() < G().gLoginPeriod) {
-    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iabehind"));
-    return false;
-  }
-  int16_t month = period;
-  if (service.GetIACheckedThisMonth(month)) {
-    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
+  if (const std::string failure = UnitStCost().InventoryAccountingFailure(); !failure.empty()) {
+    ShowInfo(failure);
     return false;
   }
   // Told before the question; the change asks again where it writes.
@@ -245,7 +241,7 @@ void frmVersionManage::VerChangeCmd_Click() {
       return;
     lblCaption.SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.working"));
     ui::Screen().SetMousePointer(ui::kPointerUpArrow);
-    UnitStCost().SetChgVersionData(oldVersion, newVersion);
+    UnitStCost().SetChgVersionData(oldVersion, newVersion, checkedMonths_);
     std::string year = CurrentLogin().LoginYear();
     ListVersionData(year);
     lblCaption.SetCaption("");
@@ -255,7 +251,7 @@ void frmVersionManage::VerChangeCmd_Click() {
   // A variance no amount holds is the data's fault, not the database's: the item is named and the
   // user sent to its cost; nothing was written either way. So is a refusal that names a running
   // calculation or the base another user set, after which the list shows the versions as they are.
-  const bool refused = e.Number == kErrCalculationRefused;
+  const bool refused = e.Number == kErrCalculationRefused || e.Number == kErrMonthStateChanged;
   if (refused || (e.Number == kErrVarianceBeyond && e.Source == kVarianceProcedure))
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.beyond", e.Description));
   else

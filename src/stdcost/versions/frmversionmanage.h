@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "monthend/monthstate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -43,6 +44,8 @@ class frmVersionManage : public ui::Form {
   // The refusals before the confirmation, in their order; true when the change may go on, with
   // the two versions.
   bool CheckChange(std::string& oldVersion, std::string& newVersion);
+
+  MonthState checkedMonths_;  // the month state the last check read
 };
 
 }  // namespace ca

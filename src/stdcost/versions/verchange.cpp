@@ -77,7 +77,15 @@ std::string clsUnitStCost::GetLastVersion(const std::string& version) {
   return last;
 }
 
-void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newVersion) {
+std::string clsUnitStCost::InventoryAccountingFailure() {
+  if (CheckIACurPeriod() < G().gLoginPeriod) return GetText("Norv.ca.tekvar.frmVersionManage.iabehind");
+  int16_t month = CurrentLogin().LoginMonth();
+  if (GetIACheckedThisMonth(month)) return GetText("Norv.ca.tekvar.frmVersionManage.iaposted");
+  return "";
+}
+
+void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newVersion,
+                                      const MonthState& checkedMonths) {
   const double oldNumber = Number(oldVersion);
   const double newNumber = Number(newVersion);
   if (newNumber < oldNumber && com::TrimBlanks(newVersion) != GetLastVersion(oldVersion)) {
@@ -93,6 +101,12 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
   db::InTransaction(CurrentConn(), [&] {
     RefuseWhileCalculating();
     ConfirmBaseVersion(oldVersion);
+    // The month and inventory accounting as the window's check found them: another user's close
+    // of the month, or inventory accounting gone on in it, leaves the base where it is.
+    ConfirmMonthState(CurrentSuiteDb("clsUnitStCost"), checkedMonths, MonthStep::VersionChange,
+                      CurrentLogin().LoginMonth());
+    if (const std::string failure = InventoryAccountingFailure(); !failure.empty())
+      com::Raise(kErrCalculationRefused, failure, "clsUnitStCost");
     MakeVerChgInfo(oldVersion, newVersion);
     UpdateInvStdCost(newVersion);
     if (newNumber > oldNumber) MakeCostJustVouch(oldVersion, newVersion);

@@ -1,8 +1,7 @@
 #include "vouchers/common/generationrun.h"
 
+#include <cstdio>
 #include <functional>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,11 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/process.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
-#include "portal/handle.h"
 
 namespace ca {
 
@@ -24,33 +23,18 @@ namespace {
 // The columns a run writes on a line, as the run keeps them for the give-back.
 constexpr const char* kWritten = "cuser, copernum, cZwVoucherType, cbordepart, cleddepart, ddate";
 
-// The tables of a company made before runs were kept are made at their first use, checked once per
-// database file and process (as the lock table's newer columns are).
-void EnsureRunTables(db::Connection& conn) {
-  static std::mutex mutex;
-  static std::set<std::string> checked;
-  const std::string file = conn.Folder() + "/" + conn.Catalog();
-  std::lock_guard<std::mutex> lock(mutex);
-  if (checked.count(file)) return;
-  conn.Run(
-      "CREATE TABLE IF NOT EXISTS CA_GenRun (iRun int NOT NULL PRIMARY KEY, cuser nvarchar(20) COLLATE SQLSRV, "
-      "ccomputer nvarchar(100) COLLATE SQLSRV, cHost nvarchar(255) COLLATE SQLSRV, iProcessId int, "
-      "cProcessTag nvarchar(100) COLLATE SQLSRV, cInterface nvarchar(255) COLLATE SQLSRV, dStarted datetime)",
-      {});
-  conn.Run(
-      "CREATE TABLE IF NOT EXISTS CA_GenRunLine (iRun int NOT NULL, ID int NOT NULL, cNumber nvarchar(100) COLLATE "
-      "SQLSRV, cuser nvarchar(20) COLLATE SQLSRV, copernum nvarchar(100) COLLATE SQLSRV, cZwVoucherType "
-      "nvarchar(10) COLLATE SQLSRV, cbordepart nvarchar(51) COLLATE SQLSRV, cleddepart nvarchar(51) COLLATE SQLSRV, "
-      "ddate datetime, PRIMARY KEY (iRun, ID))",
-      {});
-  if (conn.TransactionLevel() == 0) checked.insert(file);
+// Vouchers as one text: "记-0003, 记-0004".
+std::string LedgerNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text;
 }
 
 // A kept run and the process that made it.
 struct KeptRun {
   int32_t run = 0;
   std::string user, computer;
-  LockHolder holder;
+  com::ProcessRun holder;
 };
 
 std::vector<KeptRun> KeptRuns(db::Connection& conn) {
@@ -68,10 +52,10 @@ std::vector<KeptRun> KeptRuns(db::Connection& conn) {
 // A run of this process has ended when no window of it is open; another process's run when that
 // process has gone.
 bool Ended(const KeptRun& r) {
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   if (r.holder.host == me.host && r.holder.pid == me.pid && r.holder.tag == me.tag)
     return G().gRunsInWindow.count(r.run) == 0;
-  return LockHolderGone(r.holder);
+  return com::ProcessRunEnded(r.holder);
 }
 
 // Runs one give-back through `step`: a locked table or a changed row goes to the caller's retry,
@@ -90,8 +74,16 @@ bool StepGivingBack(const StepRunner& step, const std::function<void()>& body, s
   return true;
 }
 
+// A give-back the database refused: the unsaved vouchers' lines wait in them, or, where the ledger
+// holds every voucher of the run, only the run's record waits to be cleared.
 void TellNotGivenBack(int32_t run, const std::string& user, const std::string& failed, const std::string& title) {
-  LangMsgBox(GetText("Norv.ca.tekvar.genrun.NotGivenBack", com::Variant(run), com::Variant(user), com::Variant(failed)),
+  RunVouchers vouchers;
+  const bool read = !com::Try([&] { vouchers = VouchersOfRun(CurrentConn(), run); });
+  LangMsgBox(read && vouchers.unsaved == 0 && !vouchers.saved.empty()
+                 ? GetText("Norv.ca.tekvar.genrun.NotClearedSaved", com::Variant(run), com::Variant(user),
+                           com::Variant(failed), com::Variant(LedgerNames(vouchers.saved)))
+                 : GetText("Norv.ca.tekvar.genrun.NotGivenBack", com::Variant(run), com::Variant(user),
+                           com::Variant(failed)),
              vbExclamation, title);
 }
 
@@ -99,8 +91,7 @@ void TellNotGivenBack(int32_t run, const std::string& user, const std::string& f
 
 void RecordRun(db::Connection& conn, int32_t run, const std::string& user, const std::string& computer,
                const std::string& interfaceTable) {
-  EnsureRunTables(conn);
-  const LockHolder& me = ThisLockHolder();
+  const com::ProcessRun& me = com::ThisProcessRun();
   conn.Execute("insert into CA_GenRun (iRun, cuser, ccomputer, cHost, iProcessId, cProcessTag, cInterface, dStarted) "
                "values (" + std::to_string(run) + ", N" + SqlQuote(user) + ", N" + SqlQuote(computer) + ", N" +
                    SqlQuote(me.host) + ", " + std::to_string(me.pid) + ", N" + SqlQuote(me.tag) + ", N" +
@@ -131,7 +122,59 @@ void RemoveRunInterfaceRows(db::Connection& conn, const std::string& table, cons
                db::adExecuteNoRecords);
 }
 
-long GiveBackRun(db::Connection& conn, int32_t run) {
+namespace {
+
+// A voucher of a run, and the ledger's voucher type and number where the ledger holds it (0: it
+// does not).
+struct RunVoucher {
+  std::string number;
+  std::string sign;
+  long ledgerNo = 0;
+};
+
+std::vector<RunVoucher> LedgerVouchersOfRun(db::Connection& conn, const std::string& run) {
+  std::vector<RunVoucher> vouchers;
+  // Each voucher of the run once, with its ledger entries where the ledger holds it (a reversal of
+  // it is not it).
+  for (auto rs = conn.Execute("select l.cNumber, max(g.csign) as csign, max(g.ino_id) as ino_id from CA_GenRunLine l "
+                              "left join GL_accvouch g on g.coutsysname = N'CA' and g.coutno_id = l.cNumber and "
+                              "isnull(g.coutsign, '') <> N'冲销凭证' where l.iRun = " + run +
+                              " and l.cNumber is not null group by l.cNumber order by max(g.csign), max(g.ino_id)");
+       rs && !rs->Eof(); rs->MoveNext()) {
+    const com::Variant no = rs->Fields(2L).Value();
+    vouchers.push_back({com::TextOf(rs->Fields(0L).Value()), com::TextOf(rs->Fields(1L).Value()),
+                        no.IsNull() ? 0 : static_cast<long>(no.ToDouble())});
+  }
+  return vouchers;
+}
+
+RunVouchers Told(const std::vector<RunVoucher>& vouchers) {
+  RunVouchers told;
+  for (const RunVoucher& v : vouchers) {
+    if (v.ledgerNo == 0) {
+      ++told.unsaved;
+      continue;
+    }
+    // As the ledger numbers it.
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "-%04ld", v.ledgerNo);
+    told.saved.push_back(v.sign + shown);
+  }
+  return told;
+}
+
+}  // namespace
+
+RunVouchers VouchersOfRun(db::Connection& conn, int32_t run) {
+  return Told(LedgerVouchersOfRun(conn, std::to_string(run)));
+}
+
+std::string BuiltUpdate(const std::string& sign, const std::string& number) {
+  return "update pl_CO_CA_SPDf set bBuild = '1' ,czwvouchertype = '" + SqlEscape(sign) +
+         "' where copernum =N'" + SqlEscape(number) + "'   ";
+}
+
+long GiveBackRun(db::Connection& conn, int32_t run, RunVouchers* vouchers) {
   const std::string r = std::to_string(run);
   long given = -1;
   db::InTransaction(conn, [&] {
@@ -139,11 +182,15 @@ long GiveBackRun(db::Connection& conn, int32_t run) {
     auto kept = conn.Execute("select cuser, cInterface from CA_GenRun where iRun = " + r);
     if (!kept || kept->Eof()) return;
     const std::string user = com::TextOf(kept->Fields(0L).Value()), table = com::TextOf(kept->Fields(1L).Value());
+    const std::vector<RunVoucher> ledger = LedgerVouchersOfRun(conn, r);
+    if (vouchers) *vouchers = Told(ledger);
     std::vector<std::string> numbers;
-    for (auto rs = conn.Execute("select distinct cNumber from CA_GenRunLine where iRun = " + r +
-                                " and cNumber is not null");
-         rs && !rs->Eof(); rs->MoveNext())
-      numbers.push_back(com::TextOf(rs->Fields(0L).Value()));
+    for (const RunVoucher& v : ledger) {
+      numbers.push_back(v.number);
+      // A voucher the ledger holds is saved: its lines are built as the window's save marks them,
+      // where the run ended before it did.
+      if (v.ledgerNo != 0) conn.Execute(BuiltUpdate(v.sign, v.number), nullptr, db::adExecuteNoRecords);
+    }
     // A saved voucher's lines are built: only the lines still numbered into a voucher of this run
     // go back whole.
     conn.Execute("update pl_CO_CA_SPDf set cuser = B.cuser, copernum = B.copernum, czwvouchertype = B.czwvouchertype, "
@@ -170,21 +217,20 @@ std::vector<GivenBackRun> GiveBackEndedRuns(const StepRunner& step, const std::s
   std::vector<KeptRun> runs;
   auto run = [&](const std::function<void()>& body) { return step ? step(body) : (body(), true); };
   if (!run([&] {
-        auto& conn = CurrentConn();
-        EnsureRunTables(conn);
-        runs = KeptRuns(conn);
+        runs = KeptRuns(CurrentConn());
       }))
     return given;
   for (const KeptRun& r : runs) {
     if (!Ended(r)) continue;
     long lines = -1;
+    RunVouchers vouchers;
     std::string failed;
-    if (!StepGivingBack(step, [&] { lines = GiveBackRun(CurrentConn(), r.run); }, failed)) continue;
+    if (!StepGivingBack(step, [&] { lines = GiveBackRun(CurrentConn(), r.run, &vouchers); }, failed)) continue;
     if (!failed.empty()) {
       TellNotGivenBack(r.run, r.user, failed, title);
       continue;
     }
-    if (lines >= 0) given.push_back({r.run, r.user, r.computer, lines});
+    if (lines >= 0) given.push_back({r.run, r.user, r.computer, lines, vouchers});
   }
   if (!given.empty()) LangMsgBox(GivenBackRunsMessage(given), vbInformation, title);
   return given;
@@ -200,15 +246,23 @@ bool GiveBackOwnRun(int32_t run, const StepRunner& step, const std::string& titl
 
 std::string GivenBackRunsMessage(const std::vector<GivenBackRun>& runs) {
   std::string text;
-  for (const GivenBackRun& r : runs)
-    text += (text.empty() ? "" : kCrLf) + GetCountText("Norv.ca.tekvar.genrun.GivenBackOne",
-                                                       "Norv.ca.tekvar.genrun.GivenBack", r.lines, r.run, r.user,
-                                                       r.computer);
+  for (const GivenBackRun& r : runs) {
+    // What the run made is told as it stands: the vouchers the ledger holds by their numbers there,
+    // the lines of the others as given back.
+    const std::string saved = LedgerNames(r.vouchers.saved);
+    const std::string told =
+        saved.empty()              ? GetCountText("Norv.ca.tekvar.genrun.GivenBackOne", "Norv.ca.tekvar.genrun.GivenBack",
+                                                  r.lines, r.run, r.user, r.computer)
+        : r.vouchers.unsaved == 0 ? GetText("Norv.ca.tekvar.genrun.Saved", com::Variant(r.run), com::Variant(r.user),
+                                            com::Variant(r.computer), com::Variant(saved))
+                                  : GetCountText("Norv.ca.tekvar.genrun.PartlySavedOne", "Norv.ca.tekvar.genrun.PartlySaved",
+                                                 r.lines, r.run, r.user, r.computer, saved);
+    text += (text.empty() ? "" : kCrLf) + told;
+  }
   return text;
 }
 
 bool RunHoldingLine(db::Connection& conn, long id, RunHolding& holding) {
-  EnsureRunTables(conn);
   auto rs = conn.Execute("select r.cuser, r.ccomputer, l.cNumber from CA_GenRunLine l join CA_GenRun r on r.iRun = "
                          "l.iRun join pl_CO_CA_SPDf s on s.ID = l.ID and s.copernum = l.cNumber where l.ID = " +
                          std::to_string(id) + " and s.bbuild = 0");

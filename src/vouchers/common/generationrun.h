@@ -43,17 +43,32 @@ class RunInWindow {
 // vouchers `numbers`.
 void RemoveRunInterfaceRows(db::Connection& conn, const std::string& table, const std::vector<std::string>& numbers);
 
-// Gives `run` back in one transaction: its lines still numbered into a voucher of the run that was
-// not saved get back every column the run wrote; its other lines that still carry its claim are
-// let go; the interface rows of its vouchers go; the run is no longer kept. The lines
-// given back from unsaved vouchers; -1 when the run is not kept (given back meanwhile).
-long GiveBackRun(db::Connection& conn, int32_t run);
+// A run's vouchers: those the ledger holds (saved in its window), as the ledger numbers them
+// ("记-0003"), and how many it does not hold.
+struct RunVouchers {
+  std::vector<std::string> saved;
+  long unsaved = 0;
+};
+RunVouchers VouchersOfRun(db::Connection& conn, int32_t run);
+
+// The statement that marks the lines of the run's voucher `number` built, of the ledger's voucher
+// type `sign`, as the save of that voucher in the ledger's window marks them.
+std::string BuiltUpdate(const std::string& sign, const std::string& number);
+
+// Gives `run` back in one transaction: the lines of its vouchers the ledger holds are built, where
+// the run ended before the window's save marked them; its lines still numbered into a voucher of
+// the run that was not saved get back every column the run wrote; its other lines that still carry
+// its claim are let go; the interface rows of its vouchers go; the run is no longer kept. The lines
+// given back from unsaved vouchers; -1 when the run is not kept (given back meanwhile). `vouchers`,
+// when given, gets the run's vouchers as they stood.
+long GiveBackRun(db::Connection& conn, int32_t run, RunVouchers* vouchers = nullptr);
 
 // A run given back, as the user is told of it.
 struct GivenBackRun {
   int32_t run = 0;
   std::string user, computer;
   long lines = 0;
+  RunVouchers vouchers;
 };
 
 // Every kept run that has ended is given back, each in its own transaction through `step` (the

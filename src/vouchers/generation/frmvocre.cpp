@@ -363,16 +363,11 @@ void frmvocre::Form_Unload(int&) {
   com::Try([&] {
     if (RTPrn) SavePrintSettings(*RTPrn, "65", "cavocre");
   });
-  com::Try([] { ReleaseTask("CA0602"); });
+  com::Try([] { ReleaseTask(OpeningLock("CA0618")); });
   com::Try([&] {
     if (gg) gg->OnSave = nullptr;
     gg.reset();
   });
-}
-
-std::string frmvocre::BuiltUpdate(const std::string& sign, const std::string& number) {
-  return "update pl_CO_CA_SPDf set bBuild = '1' ,czwvouchertype = '" + SqlEscape(sign) +
-         "' where copernum =N'" + SqlEscape(number) + "'   ";
 }
 
 void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {

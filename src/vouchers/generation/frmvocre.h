@@ -147,7 +147,6 @@ class frmvocre : public ui::Form {
   static std::string LineQuery(long id);
   // The department name's lookup ('A', 'B' or 'C') for the line.
   static std::string DepartmentLookup(char from, db::SuiteRecordset& line);
-  static std::string BuiltUpdate(const std::string& sign, const std::string& number);
   // The claims of a run's id lists for the user, as one text; the test that every voucher of the
   // run (its numbers) in the interface table balances.
   static std::string ClaimStatements(const std::vector<std::string>& lists, const std::string& userId);

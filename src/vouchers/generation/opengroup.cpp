@@ -120,7 +120,7 @@ void frmvocre::OpenLineForm(const std::string& ids) {
     open->Invoke("ExitForm", com::CallKind::Method, args);
   }
   // Refused: the gate has said why; a line form that would not close is placed as it is.
-  if (!ApplyTask("CA0601")) return;
+  if (!ApplyTask(OpeningLock("CA0619"))) return;
   auto form = Registry().NewForm("frmvofin", "CA0619");
   SetVar(*form, "copernum", com::Variant(""));
   SetVar(*form, "sIDs", com::Variant(ids));

@@ -195,7 +195,7 @@ void frmvofin::Form_Unload(int& cancel) {
   com::Try([&] {
     if (m_Printer) SavePrintSettings(*m_Printer, "64", "cavofin");
   });
-  com::Try([&] { ReleaseTask("CA0601"); });
+  com::Try([&] { ReleaseTask(OpeningLock("CA0619")); });
 }
 
 void frmvofin::ExitForm(int16_t& cancel, int16_t& unloadMode) {

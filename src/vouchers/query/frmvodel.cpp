@@ -311,7 +311,7 @@ void frmvodel::Form_Unload(int&) {
   com::Try([&] {
     if (RTPrn) SavePrintSettings(*RTPrn, "66", "cavodel");
   });
-  com::Try([] { ReleaseTask("CA0603"); });
+  com::Try([] { ReleaseTask(OpeningLock("CA0617")); });
   com::Try([&] {
     if (gg) gg->OnSave = nullptr;
     gg.reset();

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/com/process.h"
 
 namespace {
@@ -43,6 +46,54 @@ TEST(ProcessTest, AnEndedProcessAndTheRunOfAnId) {
   EXPECT_EQ(com::ProcessTag(child), "");
   EXPECT_FALSE(com::ProcessEnded(0));
   EXPECT_EQ(com::ProcessTag(-1), "");
+}
+
+// The one rule of every record that names its holder by process: a holder of this computer whose
+// process has ended, or whose id now names another run (the id used again), is gone; one of another
+// computer, one the record does not name, one of a run that cannot be told, and a living run, hold.
+// A record that keeps the host and the run in a form of its own (a hash) is read the same way.
+TEST(ProcessTest, WhetherARecordsHolderHasEnded) {
+  const int self = static_cast<int>(::getpid());
+  const std::string host = com::HostName(), tag = com::ProcessTag(self);
+  ASSERT_FALSE(tag.empty());
+  const pid_t reaped = ::fork();
+  if (reaped == 0) ::_exit(0);
+  ::waitpid(reaped, nullptr, 0);
+  const pid_t living = ::fork();
+  if (living == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string livingTag = com::ProcessTag(living);
+  // The same boot, an earlier start: the id's run before this one.
+  const std::string earlier = livingTag.substr(0, livingTag.find(' ')) + " 1";
+  const struct {
+    const char* name;
+    com::ProcessRun holder;
+    bool ended;
+  } cases[] = {
+      {"this process", {host, self, tag}, false},
+      {"this process's id under another run", {host, self, earlier}, true},
+      {"a living process", {host, living, livingTag}, false},
+      {"a living process's id under another run", {host, living, earlier}, true},
+      {"a living process, its run not kept", {host, living, ""}, false},
+      {"a process that ended", {host, reaped, ""}, true},
+      {"a process that ended, its run kept", {host, reaped, earlier}, true},
+      {"another computer's", {host + "-other", reaped, ""}, false},
+      {"no process named", {host, 0, ""}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(com::ProcessRunEnded(c.holder), c.ended);
+    // Kept as hashes: the same answers.
+    auto hash = [](const std::string& text) { return std::to_string(std::hash<std::string>{}(text)); };
+    const com::ProcessRun kept{hash(c.holder.host), c.holder.pid, c.holder.tag.empty() ? "" : hash(c.holder.tag)};
+    EXPECT_EQ(com::ProcessRunEnded(kept, hash), c.ended);
+  }
+  EXPECT_EQ(com::ThisProcessRun().pid, self);
+  EXPECT_EQ(com::ThisProcessRun().tag, tag);
+  ::kill(living, SIGKILL);
+  ::waitpid(living, nullptr, 0);
 }
 
 }  // namespace

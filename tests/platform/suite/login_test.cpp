@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
+#include "platform/com/process.h"
 #include "platform/suite/login.h"
 
 namespace suite_test {
@@ -255,6 +257,98 @@ TEST_F(LoginTest, LocksOfADeadHostOnThisComputerAreCleared) {
   waitpid(zombie, nullptr, 0);
   EXPECT_FALSE(b.TaskGate("CA0412", -1, 2026));
   EXPECT_NE(b.LastError().find("elsewhere"), std::string::npos);
+}
+
+// What a session held when its process ended is told to its user once, and to no one else: the
+// rows of its process that ended, or whose id now names another run (an id used again while the
+// row waited), whether still in the lock table or cleared by another user's gate meanwhile; with
+// the session's computer, process, run and login month. A session that lives is not told of, until
+// it ends.
+TEST_F(LoginTest, AUserIsToldOnceWhatTheirEndedSessionsHeld) {
+  const pid_t reaped = fork();
+  if (reaped == 0) _exit(0);
+  waitpid(reaped, nullptr, 0);
+  const pid_t living = fork();
+  if (living == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string livingTag = com::ProcessTag(living);
+  const std::string earlier = livingTag.substr(0, livingTag.find(' ')) + " 1";
+  Login demo(Settings("demo")), cost(Settings("cost"));
+  suite::Store sys(dir_, "kitosystem");
+  const struct {
+    const char* code;
+    const char* user;
+    int session;
+    int pid;
+    std::string tag;
+  } rows[] = {
+      {"CA0410", "demo", 7, reaped, ""},
+      {"CA0411", "demo", 8, living, earlier},  // the id used again since
+      {"CA0412", "demo", 9, living, livingTag},  // a session that lives
+      {"CA0413", "cost", 10, reaped, ""},
+      {"CA0390", "demo", 7, reaped, ""},
+  };
+  for (const auto& r : rows)
+    sys.Execute("insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, cProcessTag, iPeriod, "
+                "dStart) values ('001', 2026, ?, ?, ?, ?, ?, 3, '2026-03-15 09:00:00')",
+                {com::Variant(r.code), com::Variant(r.user), com::Variant(demo.Computer() + "#" + std::to_string(r.session)),
+                 com::Variant(r.pid), r.tag.empty() ? com::Variant::Null() : com::Variant(r.tag)});
+  auto told = [](const std::vector<suite::EndedTask>& tasks) {
+    std::vector<std::string> out;
+    for (const auto& t : tasks)
+      out.push_back(t.code + "|" + t.computer + "|" + std::to_string(t.processId) + "|" + t.processTag + "|" +
+                    std::to_string(t.period) + "|" + t.since);
+    return out;
+  };
+  const std::string here = demo.Computer(), gone = std::to_string(reaped), reused = std::to_string(living);
+  // Another user's gate clears the ended rows first: the demo's are kept for demo.
+  ASSERT_TRUE(cost.TaskGate("CA0620", -1, 0));
+  EXPECT_EQ(sys.Query("select cTaskCode from ua_task order by cTaskCode").rows.size(), 2u);  // CA0412, CA0620
+  EXPECT_EQ(told(demo.TakeEndedTasks()),
+            (std::vector<std::string>{"CA0410|" + here + "|" + gone + "||3|2026-03-15 09:00:00",
+                                      "CA0411|" + here + "|" + reused + "|" + earlier + "|3|2026-03-15 09:00:00",
+                                      "CA0390|" + here + "|" + gone + "||3|2026-03-15 09:00:00"}));
+  EXPECT_TRUE(demo.TakeEndedTasks().empty());
+  // The living session ends: its row is told, straight from the lock table, once.
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+  EXPECT_EQ(told(demo.TakeEndedTasks()),
+            std::vector<std::string>{"CA0412|" + here + "|" + reused + "|" + livingTag + "|3|2026-03-15 09:00:00"});
+  EXPECT_TRUE(demo.TakeEndedTasks().empty());
+  EXPECT_EQ(told(cost.TakeEndedTasks()),
+            std::vector<std::string>{"CA0413|" + here + "|" + gone + "||3|2026-03-15 09:00:00"});
+  EXPECT_TRUE(cost.TakeEndedTasks().empty());
+  // This login's own rows are never its ended session's, and carry its run and month.
+  ASSERT_TRUE(demo.TaskGate("CA0155", -1, 0));
+  EXPECT_TRUE(demo.TakeEndedTasks().empty());
+  EXPECT_EQ(sys.Scalar("select cProcessTag || '|' || iPeriod from ua_task where cTaskCode = 'CA0155'").ToString(),
+            com::ProcessTag(getpid()) + "|3");
+}
+
+// A lock table made before the process's run and the login month were kept gets them at the next
+// login; its rows, which keep neither, are told as before.
+TEST_F(LoginTest, ALockTableMadeBeforeGetsTheLaterColumns) {
+  suite::Store sys(dir_, "kitosystem");
+  sys.Execute("drop table ua_task");
+  sys.Execute("create table ua_task (cAcc_Id nvarchar(3) COLLATE SQLSRV NOT NULL, iYear smallint NOT NULL, "
+              "cTaskCode nvarchar(40) COLLATE SQLSRV NOT NULL, cSub_Id nvarchar(2) COLLATE SQLSRV, "
+              "cUser_Id nvarchar(20) COLLATE SQLSRV NOT NULL, cStation nvarchar(100) COLLATE SQLSRV, iProcessId int, "
+              "dStart datetime, PRIMARY KEY (cAcc_Id, iYear, cTaskCode))");
+  const pid_t reaped = fork();
+  if (reaped == 0) _exit(0);
+  waitpid(reaped, nullptr, 0);
+  sys.Execute("insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
+              "('001', 2026, 'CA0410', 'demo', ?, ?)",
+              {com::Variant(suite::HostName() + "#1"), com::Variant(static_cast<int>(reaped))});
+  Login demo(Settings("demo"));
+  EXPECT_TRUE(sys.HasColumn("ua_task", "cProcessTag"));
+  EXPECT_TRUE(sys.HasColumn("ua_task", "iPeriod"));
+  const auto told = demo.TakeEndedTasks();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].code + "|" + std::to_string(told[0].period), "CA0410|0");
+  EXPECT_TRUE(demo.TaskGate("CA0410", -1, 0));
 }
 
 TEST_F(LoginTest, LocksGoWithTheLogin) {

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/store.h"
@@ -112,6 +113,44 @@ TEST_F(StoreTest, AWritesColumnsAreReadAgainAfterTheSchemaChanges) {
     EXPECT_EQ(store_->Scalar("select amount from remade where id = ?", {com::Variant(id)}).ToDouble(), r.stored);
     ++id;
   }
+}
+
+// A value bound to a statement of the store is bound as every statement of the data layer binds it:
+// a date keeps its time of day, True is 1, Empty is Null; an object is refused (error 13), not
+// stored as a text.
+TEST_F(StoreTest, ValuesAreBoundAsTheDataLayerBindsThem) {
+  store_->Execute("create table bound (id integer primary key, d datetime, b bit, t nvarchar(20))");
+  const struct {
+    com::Variant value;
+    const char* column;
+    const char* stored;
+  } cases[] = {
+      {com::Variant::FromDate(46082.5 + 1.0 / 86400), "d", "2026-03-01 12:00:01"},
+      {com::Variant::FromDate(46082), "d", "2026-03-01"},
+      {com::Variant(true), "b", "1"},
+      {com::Variant(false), "b", "0"},
+      {com::Variant(), "t", "null"},
+      {com::Variant("文本"), "t", "文本"},
+  };
+  for (int id = 1; const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store_->Execute(std::string("insert into bound (id, ") + c.column + ") values (?, ?)", {com::Variant(id), c.value});
+    EXPECT_EQ(store_->Scalar(std::string("select ifnull(") + c.column + ", 'null') from bound where id = ?", {com::Variant(id)})
+                  .ToString(),
+              c.stored);
+    // Found by the same value bound again.
+    EXPECT_EQ(store_->Scalar(std::string("select count(*) from bound where id = ? and ") + c.column + " is ?",
+                             {com::Variant(id), c.value})
+                  .ToLong(),
+              1);
+    ++id;
+  }
+  const com::ErrInfo refused = com::Try([&] {
+    store_->Execute("insert into bound (id, t) values (99, ?)", {com::Variant(std::static_pointer_cast<com::Object>(
+                                                                     std::make_shared<com::Object>()))});
+  });
+  EXPECT_EQ(refused.Number, 13);
+  EXPECT_EQ(store_->Scalar("select count(*) from bound where id = 99").ToLong(), 0);
 }
 
 // A query's rows copied by one write each store what a write of each row read by Query stores:
