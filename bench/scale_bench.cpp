@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -236,11 +235,11 @@ void Time(benchmark::State& state, size_t index, bench::ScaleOrder order) {
 
 constexpr bench::ScaleOrder kOrders[] = {bench::ScaleOrder::kEntered, bench::ScaleOrder::kScattered};
 
-// Each query on both fills of `lines` lines: the rows it finds, the same on both (the fills differ
-// only in which ids the month's documents have).
+// Each query on both fills of `lines` lines: rows found by every query that should find some, and
+// January holding a twelfth of the documents on either fill (the fills differ only in which ids the
+// month's documents have; a query's rows, grouped by what the month's lines name, may differ).
 int Check(long lines) {
   int failures = 0;
-  std::map<std::string, long> found;
   for (const bench::ScaleOrder order : kOrders) {
     const fs::path folder = TempFolder(lines);
     bench::FillScale(folder, MORVANE_DB_DIR, lines, order);
@@ -248,21 +247,20 @@ int Check(long lines) {
       auto conn = db::OpenConnection(server::ConnectionString(folder));
       const long total = conn->Execute("select count(*) from rdrecords")->Fields(0L).Value().ToLong();
       const long items = conn->Execute("select count(*) from inventory")->Fields(0L).Value().ToLong();
+      const long documents = conn->Execute("select count(*) from rdrecord")->Fields(0L).Value().ToLong();
       const long january = conn->Execute("select count(*) from rdrecord where dDate <= '2026-01-31'")->Fields(0L).Value().ToLong();
-      std::printf("%s: %ld inventory lines, %ld items, %ld documents in January\n", bench::ScaleOrderName(order), total,
-                  items, january);
+      std::printf("%s: %ld inventory lines, %ld items, %ld of %ld documents in January\n", bench::ScaleOrderName(order),
+                  total, items, january, documents);
       if (total < lines || items != 5000) ++failures;
+      // A twelfth of the documents, give or take a document of each kind and the generated month's own.
+      if (std::labs(january - documents / 12) > documents / 50 + 10) {
+        std::printf("January holds %ld documents, not a twelfth of %ld\n", january, documents);
+        ++failures;
+      }
       for (const auto& q : Queries(lines)) {
         const long rows = RunOnce(conn, q);
         std::printf("%-22s %ld rows\n", q.name.c_str(), rows);
         if (rows == 0 && q.rowsExpected) ++failures;
-        // The month's share of documents is a twelfth on either fill, give or take a document of
-        // each kind: the rows found may differ by that much, never by more.
-        const auto [it, first] = found.emplace(q.name, rows);
-        if (!first && std::labs(it->second - rows) > std::max(it->second, rows) / 20 + 2) {
-          std::printf("%s finds %ld rows on one fill and %ld on the other\n", q.name.c_str(), it->second, rows);
-          ++failures;
-        }
       }
     }
     std::error_code ec;
