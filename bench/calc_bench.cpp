@@ -5,8 +5,10 @@
 // layer's settings. Each size reports the module's time on its thread's CPU clock; the counters say
 // the hand-written time, vs_hand (module / hand) and, at ten times the items and objects, growth10
 // (module time at 10x / at 1x, the 1x run taken in the same iterations), and the same on the wall
-// clock (wall_ms, vs_hand_wall, growth10_wall). The bench fails when the results of the two
-// differ.
+// clock (wall_ms, vs_hand_wall, growth10_wall); then what recording the digests of the run's
+// inputs and checking them once cost (inputs_record_ms, inputs_check_ms, and inputs_share, the two
+// over the run). The bench fails when the results of the two differ, or when the month is stale
+// right after its run.
 //
 // BM_ReCalStCost: a month already calculated, calculated again, as a user does after a correction:
 // the month written as a company, the module started on it as the portal starts it, CA0411 run
@@ -120,17 +122,27 @@ Times Timed(Work&& work) {
   return {ThreadSeconds() - cpu, Seconds(wall)};
 }
 
+// A run's times: the calculation, and after it the digests of its inputs recorded (as the dialog
+// records them inside the run's transaction) and checked (as the dialog and the close check them).
+struct RunTimes {
+  Times run, record, check;
+  bool stale = false;  // the check found an input changed right after the run
+};
+
 // The module's calculation on a fresh copy of the month at `factor` with the option; its times.
-Times Module(int factor, int option, fs::path& copy, bool profile) {
+RunTimes Module(int factor, int option, fs::path& copy, bool profile) {
   copy = Generated(factor).FreshCopy(1);
   Globals(copy, option);
   if (profile) bench::ProfileSlowStatements();
-  Times times;
+  RunTimes times;
   {
     ca::clsStCost cost;
-    times = Timed([&] { cost.CalStCost(kVersion); });
+    times.run = Timed([&] { cost.CalStCost(kVersion); });
   }
   if (profile) bench::StopProfile();
+  db::Connection& conn = *ca::G().gConn;
+  times.record = Timed([&] { ca::RecordCalculationInputs(conn, 1); });
+  times.check = Timed([&] { times.stale = !ca::ChangedCalculationInputs(conn, 1).empty(); });
   ca::ResetGlobals();
   return times;
 }
@@ -143,13 +155,19 @@ void BM_CalStCost(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0)), option = static_cast<int>(state.range(1));
   auto& m = Generated(factor);
   if (factor != 1) Generated(1);
-  Times module, hand, moduleAt1;
+  Times module, hand, moduleAt1, record, check;
   fs::path moduleCopy, handCopy, small;
   for (auto _ : state) {
-    if (factor != 1) moduleAt1 += Module(1, option, small, false);
-    const Times run = Module(factor, option, moduleCopy, true);
-    module += run;
-    state.SetIterationTime(run.cpu);
+    if (factor != 1) moduleAt1 += Module(1, option, small, false).run;
+    const RunTimes run = Module(factor, option, moduleCopy, true);
+    if (run.stale) {
+      bench::Fail(state, "the month is stale right after its calculation");
+      return;
+    }
+    module += run.run;
+    record += run.record;
+    check += run.check;
+    state.SetIterationTime(run.run.cpu);
     handCopy = m.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
     std::string failed = "cannot open";
@@ -167,6 +185,10 @@ void BM_CalStCost(benchmark::State& state) {
   state.counters["wall_ms"] = 1000 * module.wall / n;
   state.counters["vs_hand_wall"] = module.wall / hand.wall;
   if (moduleAt1.wall > 0) state.counters["growth10_wall"] = module.wall / moduleAt1.wall;
+  // What the digests of the run's inputs cost beside the run: recorded once, checked once.
+  state.counters["inputs_record_ms"] = 1000 * record.cpu / n;
+  state.counters["inputs_check_ms"] = 1000 * check.cpu / n;
+  state.counters["inputs_share"] = (record.cpu + check.cpu) / module.cpu;
   const auto size = Size(factor);
   state.counters["objects"] = size.costObjects + size.outsourced;
   if (Count(moduleCopy, "SELECT count(*) FROM pl_CO_CalResult WHERE iPeriod = 1") != size.costObjects + size.outsourced) {

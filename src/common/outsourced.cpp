@@ -5,6 +5,7 @@
 
 #include "common/dbaccess.h"
 #include "common/periods.h"
+#include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
@@ -85,18 +86,20 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
   }
 }
 
+bool IsOpeningPosted(db::Connection& conn, const std::string& mark) {
+  db::RecordsetPtr rs = conn.Execute("select isPosted from pl_CO_InitPost where Item=" + SqlQuote(mark));
+  bool posted = false;
+  if (rs && !rs->Eof()) {
+    const com::Variant v = rs->GetField(std::string("isPosted")).Value();
+    posted = !v.IsNull() && v.ToString() == "1";
+  }
+  if (rs) com::Try([&] { rs->Close(); });
+  return posted;
+}
+
 bool IsMOOpeningPosted(const std::string&) {
-  RecordsetPtr rs;
   try {
-    rs = detail::OpenClient(" select * from pl_CO_InitPost where Item='MO' ", detail::ModuleConn(),
-                            db::adOpenStatic, db::adLockReadOnly);
-    bool posted = false;
-    if (!rs->Bof() && !rs->Eof()) {
-      com::Variant v = rs->GetField("isPosted").Value();
-      posted = !v.IsNull() && v.ToString() == "1";
-    }
-    detail::CloseQuietly(rs);
-    return posted;
+    return IsOpeningPosted(*detail::ModuleConn(), "MO");
   } catch (const com::Error& e) {
     LangMsgBox(GetText("Norv.ca.tekvar.common.postfailed", e.Description()), vbInformation,
                GetText("Norv.ca.tekvar.frmabout.00935"));
@@ -104,7 +107,6 @@ bool IsMOOpeningPosted(const std::string&) {
     LangMsgBox(GetText("Norv.ca.tekvar.common.postfailed", std::string(e.what())), vbInformation,
                GetText("Norv.ca.tekvar.frmabout.00935"));
   }
-  detail::CloseQuietly(rs);
   return false;
 }
 

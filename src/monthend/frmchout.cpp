@@ -89,7 +89,8 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Frame4.Move(2040, 60, 4215, 3915);
   Frame4.SetVisible(false);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label15, &Frame5, &Label11, &Text1, &Command5, &Label12,
-                                                            &Combo1, &Label13, &Label14, &Label16, &Label18, &Label19})
+                                                            &Combo1, &Label13, &Label14, &Label16, &Label18, &Label19,
+                                                            &Label20})
     c->SetContainer(&Frame4);
   Frame5.SetCaption("如果与总账对账不成功:");
   Option1.SetContainer(&Frame5);
@@ -98,6 +99,7 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Option2.SetCaption("不可以结账");
   Option1.SetValue(true);
   Label16.SetVisible(false);
+  Label20.SetVisible(false);
   // The reconciliation page: its title, the choice when the amounts disagree, the account and the
   // kind of balance; the result's lines take the place of the choice once it has run.
   Label15.Move(240, 120, 3720, 255);
@@ -113,6 +115,7 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Label16.Move(240, 720, 3720, 255);
   Label18.Move(240, 1080, 3720, 255);
   Label19.Move(240, 1440, 3720, 255);
+  Label20.Move(240, 1800, 3720, 255);
   Label13.Move(240, 2700, 3720, 255);
   Label14.Move(240, 3060, 3720, 255);
   // Back is 1020 wide, not the design's 1125: placed 1080 twips left of Next it would reach under

@@ -82,6 +82,7 @@ class frmchout : public ui::Form {
   ui::Label Label16{this, "Label16"};
   ui::Label Label18{this, "Label18"};
   ui::Label Label19{this, "Label19"};
+  ui::Label Label20{this, "Label20"};  // the difference, when the amounts disagree
   // Back, Next (informing pages), Next (running pages and the close), Cancel.
   ui::SuiteCommandButton Command4{this, "Command4"};
   ui::SuiteCommandButton Command1{this, "Command1"};

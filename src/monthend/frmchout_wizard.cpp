@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -18,6 +19,7 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/lookups.h"
+#include "stdcost/calculation/runguards.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/generation/completeline.h"
 
@@ -26,6 +28,8 @@ namespace ca {
 namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
+constexpr LineLockUse kCloseLineLocks{"CA0615", "Norv.ca.tekvar.frmchout.lineinuse",
+                                      "Norv.ca.tekvar.frmchout.linesinuse", "Norv.ca.tekvar.frmchout.linesnotlocked"};
 
 // An amount in whole cents, read at the money columns' four decimals first, so that a binary
 // double just below a half cent does not round the other way.
@@ -113,11 +117,11 @@ void frmchout::ShowVoucherLinePage() {
   gStep = 3;
 }
 
-// The complete lines of the closing month or before not yet built into a voucher nor set aside:
-// a later month's lines are that month's business.
+// The complete lines of the login period or before not yet built into a voucher nor set aside,
+// whatever the month being closed: the page checks "this period and the ones before".
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  const std::vector<int> pending = PeriodsWithPendingLines(CurrentSuiteDb("frmchout"), gCloseMonth);
+  const std::vector<int> pending = PeriodsWithPendingLines(CurrentSuiteDb("frmchout"), g.gLoginPeriod);
   if (!pending.empty()) {
     Command3.SetVisible(false);
     BackAlone();
@@ -133,7 +137,7 @@ void frmchout::CheckVoucherLines() {
     return;
   }
   // What the check passed, so that the close can tell what another session changed since.
-  checkedLines_ = ReadCheckedLines(CurrentSuiteDb("frmchout"), gCloseMonth);
+  checkedLines_ = ReadCheckedLines(CurrentSuiteDb("frmchout"), g.gLoginPeriod);
   Command1.SetVisible(true);
   Command3.SetVisible(false);
   BackBesideNext();
@@ -152,13 +156,12 @@ void frmchout::CheckVoucherLines() {
 }
 
 // Incomplete lines of the closing month never stop the close, but what they carry would never
-// reach the ledger: the user sees them (kind, product, cost centre, amount, what each lacks) and
-// decides. A line of no amount carries nothing and is not asked about. No, the default, keeps the
-// month open.
+// reach the ledger: the user sees them (named as the voucher generation names them, with what each
+// lacks) and decides. A line of no amount carries nothing and is not asked about. No, the default,
+// keeps the month open.
 bool frmchout::CloseWithoutIncompleteLines() {
-  auto& g = G();
   auto rs = CurrentSuiteDb("frmchout").Query(
-      "select cInvCode, cDeptID, " + LinePartColumns() +
+      "select " + LineCentreNameSql() + " as cCentre, " + LinePartColumns() +
       " from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod =" + std::to_string(gCloseMonth) +
       " and isnull(iamo,0)<>0 and not " + CompleteLineCondition() + " order by ID");
   CutList list;
@@ -168,11 +171,9 @@ bool frmchout::CloseWithoutIncompleteLines() {
       const com::Variant v = (*rs)(field);
       return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
     };
-    std::string line = ShownName(kKindNames, text("cType"));
-    for (const char* field : {"cInvCode", "cDeptID"})
-      if (!text(field).empty()) line += " " + text(field);
-    list.Add(line + " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString() + ": " +
-             MissingLineParts(LineValuesOf(text)));
+    list.Add(LineLabelOf(ShownName(kKindNames, text("cType")), text("cCentre"),
+                         AmountCellText((*rs)("iamo"))) +
+             ": " + MissingLineParts(LineValuesOf(text)));
   }
   if (list.Count() == 0) return true;
   return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",
@@ -260,6 +261,12 @@ void frmchout::Reconcile() {
       {com::Variant(Text1.Text()), com::Format(com::Variant(balance), g.gMoneyFormat)}));
   Label19.SetCaption(GetText("Norv.ca.tekvar.frmchout.04298") + "   " +
                      com::Format(com::Variant(wip), g.gMoneyFormat).ToString());
+  // Under the two amounts, what sets them apart: the cents compared, work in process less balance.
+  Label20.SetVisible(!agree);
+  const double difference = static_cast<double>(Cents(wip) - Cents(balance)) / 100.0;
+  Label20.SetCaption(agree ? std::string()
+                           : GetText("Norv.ca.tekvar.frmchout.difference",
+                                     com::Format(com::Variant(difference), g.gMoneyFormat)));
   gStep = 6;
 }
 
@@ -268,6 +275,8 @@ void frmchout::ShowReconciliationResult(bool result) {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
     c->SetVisible(!result);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(result);
+  // The difference shows with a result that has one (Reconcile).
+  if (!result) Label20.SetVisible(false);
   if (result != reconciliationShown_) Label15.SetTop(Label15.Top() + (result ? 300 : -300));
   reconciliationShown_ = result;
 }
@@ -286,6 +295,10 @@ void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
   auto& suiteDb = CurrentSuiteDb("frmchout");
+  // A line of the month in another user's edit (or in a voucher being made) refuses the close,
+  // naming its holder; held by the close, no edit of the month's lines begins until it has ended.
+  PendingLineLocks lines;
+  lines.Take(gCloseMonth, kCloseLineLocks);
   // What the system and voucher checks passed may have changed since in another session: checked
   // again under the close's write lock, the close refused naming what changed.
   CloseCostingMonth(suiteDb, checkedState_, gCloseMonth, year, login.LoginMonth(), [&] {
@@ -293,7 +306,7 @@ void frmchout::CloseMonth() {
     if (!failure.empty())
       com::Raise(kErrMonthStateChanged,
                  GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
-    const std::string changed = PendingLinesChange(suiteDb, gCloseMonth, checkedLines_);
+    const std::string changed = PendingLinesChange(suiteDb, G().gLoginPeriod, gCloseMonth, checkedLines_);
     if (!changed.empty()) com::Raise(kErrMonthStateChanged, changed, Name());
     // The month's calculation must still stand on its inputs, and with "do not close" chosen the
     // work in process must still agree with the ledger as the reconciliation found it.
@@ -310,6 +323,7 @@ void frmchout::CloseMonth() {
                    Name());
     }
   });
+  lines.Release();
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

@@ -51,6 +51,29 @@ Sides RowsOfLine(const ReversalLine& line, bool merge) {
   return {jd != 1, credit};
 }
 
+// Why the live unposted voucher `number` (escaped) of `kind` may not be voided, as the ledger holds
+// it now: the refusal's key, or nullptr.
+const char* VoidRefusal(db::SuiteDatabase& suiteDb, const std::string& kind, const std::string& number) {
+  auto v = suiteDb.Query("select top 1 iperiod,isignseq,ino_id,cbook,ccheck,ccashier from GL_accvouch where "
+                         "coutsysname=N'CA' and coutsign=N'" + kind + "' and coutno_id=N'" + number +
+                         "' and ((iflag is null) or iflag=2) order by cbook desc,ccheck desc,ccashier desc");
+  const char* key = nullptr;
+  if (!v->Eof()) {
+    if (!(*v)("cbook").IsNull()) key = "Norv.ca.tekvar.frmoff.postedmeanwhile";
+    else if (!(*v)("ccheck").IsNull()) key = "Norv.ca.tekvar.frmoff.01693";
+    else if (!(*v)("ccashier").IsNull()) key = "Norv.ca.tekvar.frmoff.01696";
+  }
+  if (!key && !v->Eof()) {
+    auto master = suiteDb.Query("Select top 1 cMaster From gl_ltdata1 Where iperiod=" + Whole((*v)("iperiod")) +
+                                "and isignseq=" + Whole((*v)("isignseq")) + " and ino_id = " + Whole((*v)("ino_id")) +
+                                " and cMaster is not null");
+    if (!master->Eof()) key = "Norv.ca.tekvar.frmoff.01698";
+    master->Close();
+  }
+  v->Close();
+  return key;
+}
+
 }  // namespace
 
 void frmoff::Refusal(const std::string& key, const std::string& number) {
@@ -81,29 +104,21 @@ void frmoff::subcancel(uint8_t& mperiod) {
         reversed.push_back(number);
         continue;
       }
-      if (!v("ccheck").IsNull()) {
-        Refusal("Norv.ca.tekvar.frmoff.01693", number);
-        continue;
-      }
-      if (!v("ccashier").IsNull()) {
-        Refusal("Norv.ca.tekvar.frmoff.01696", number);
-        continue;
-      }
-      auto master = suiteDb.Query("Select top 1 cMaster From gl_ltdata1 Where iperiod=" + Whole(v("iperiod")) +
-                                  "and isignseq=" + Whole(v("isignseq")) + " and ino_id = " + Whole(v("ino_id")) +
-                                  " and cMaster is not null");
-      if (!master->Eof()) Refusal("Norv.ca.tekvar.frmoff.01698", number);
-      master->Close();
-      if (bRefused) continue;
+      // Read again where it is voided: since the run read the period another user may have
+      // audited, signed or posted the voucher.
       const std::string n = SqlEscape(number);
+      const std::string kind = SqlEscape(ReversalText(v("coutsign")));
       try {
         db::InTransaction(suiteDb, [&] {
-          suiteDb.Execute("update GL_accvouch set iflag = 1 where ( coutsysname=N'CA' and coutsign =N'" +
-                              SqlEscape(ReversalText(v("coutsign"))) + "' and coutno_id=N'" + n + "' )",
+          const char* refusal = VoidRefusal(suiteDb, kind, n);
+          if (refusal) Refusal(refusal, number);
+          if (refusal || bRefused) return;
+          suiteDb.Execute("update GL_accvouch set iflag = 1 where ( coutsysname=N'CA' and coutsign =N'" + kind +
+                              "' and coutno_id=N'" + n + "' )",
                           db::adExecuteNoRecords);
           suiteDb.Execute("update pl_CO_CA_SPDf set copernum = null, bBuild = 0 where copernum=N'" + n + "'",
                           db::adExecuteNoRecords);
-        });
+        }, db::TransactionMode::Write);
       } catch (const com::Error&) {
         gg.reset();
         throw;

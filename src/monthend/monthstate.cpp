@@ -191,25 +191,24 @@ std::string CalculationInputsFailure(db::SuiteDatabase& suiteDb, int month) {
 }
 
 namespace {
-// The complete lines up to `month` neither built into a voucher nor set aside: a later month's
-// lines are that month's business.
-std::string PendingLinesWhere(int month) {
-  return " where (bbuild=0 and " + CompleteLineCondition() + " and bdel=0 and iperiod <=" + std::to_string(month) +
+// The complete lines up to `upTo` neither built into a voucher nor set aside.
+std::string PendingLinesWhere(int upTo) {
+  return " where (bbuild=0 and " + CompleteLineCondition() + " and bdel=0 and iperiod <=" + std::to_string(upTo) +
          ")";
 }
 }  // namespace
 
-std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month) {
-  auto rs = suiteDb.Query("select distinct iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(month) + " order by iperiod");
+std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int upTo) {
+  auto rs = suiteDb.Query("select distinct iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(upTo) + " order by iperiod");
   std::vector<int> periods;
   for (; !rs->Eof(); rs->MoveNext()) periods.push_back(static_cast<int>(NumberOf((*rs)("iperiod"))));
   rs->Close();
   return periods;
 }
 
-CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int month) {
+CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int upTo) {
   auto rs = suiteDb.Query("select ID, case when bdel=1 then 2 when bbuild=1 then 0 else 1 end as kind from "
-                          "pl_CO_CA_SPDf where iperiod <=" + std::to_string(month));
+                          "pl_CO_CA_SPDf where iperiod <=" + std::to_string(upTo));
   CheckedLines lines;
   for (; !rs->Eof(); rs->MoveNext()) {
     const int kind = static_cast<int>(NumberOf((*rs)("kind")));
@@ -220,8 +219,8 @@ CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int month) {
   return lines;
 }
 
-std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int month, const CheckedLines& checked) {
-  auto rs = suiteDb.Query("select ID, iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(month) + " order by iperiod, ID");
+std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int upTo, int month, const CheckedLines& checked) {
+  auto rs = suiteDb.Query("select ID, iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(upTo) + " order by iperiod, ID");
   // Per cause, in the order of the texts: the periods (ascending) and the count of lines.
   struct Cause {
     const char* key;

@@ -78,22 +78,24 @@ std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUs
 // What stops `month` from closing in its calculation, in the login's language ("" when nothing
 // does): cost inputs of the month stored since its calculation read them, named by function.
 std::string CalculationInputsFailure(db::SuiteDatabase& suiteDb, int month);
-// The periods up to `month`, ascending, that hold complete voucher lines neither built into a
-// voucher nor set aside.
-std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month);
+// The periods up to `upTo`, ascending, that hold complete voucher lines neither built into a
+// voucher nor set aside. The voucher check asks up to the login period, whatever the month it
+// closes: a line waiting in a later period than that month still stops its close.
+std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int upTo);
 // Periods as the texts name them: "1, 2".
 std::string PeriodList(const std::vector<int>& periods);
 
-// The voucher lines of the periods up to a month as the voucher check saw them: by ID, whether
+// The voucher lines of the periods up to `upTo` as the voucher check saw them: by ID, whether
 // each was then built into a voucher, set aside, or left out as incomplete.
 enum class CheckedLine : char { Built, SetAside, Incomplete };
 using CheckedLines = std::map<long long, CheckedLine>;
-CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int month);
-// The close's refusal when periods up to `month` hold pending lines (complete, neither built nor
-// set aside) that the voucher check did not see: what changed, cause by cause as `checked` tells
-// it (lines completed, their voucher deleted or reversed, lines set aside taken back, new lines),
-// with their periods and counts, in the login's language; "" when nothing is pending.
-std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int month, const CheckedLines& checked);
+CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int upTo);
+// The close's refusal of `month` when periods up to `upTo` hold pending lines (complete, neither
+// built nor set aside) that the voucher check did not see: what changed, cause by cause as
+// `checked` tells it (lines completed, their voucher deleted or reversed, lines set aside taken
+// back, new lines), with their periods and counts, in the login's language; "" when nothing is
+// pending.
+std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int upTo, int month, const CheckedLines& checked);
 
 // Closes `month` for costing in one transaction on `suiteDb`, holding the write lock from its
 // start: the state confirmed as `checked`, then `recheck` (when given; it raises to refuse), the

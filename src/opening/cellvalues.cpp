@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/numbercheck.h"
+#include "common/outsourced.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -90,15 +91,22 @@ bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& 
   return true;
 }
 
-bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements) {
+bool SaveInOneTransaction(const std::string& mark, const std::function<void(db::Connection&)>& statements) {
   db::Connection& conn = CurrentConn();
+  bool posted = false;
   try {
-    db::InTransaction(conn, [&] { statements(conn); });
-    return true;
+    db::InTransaction(conn, [&] {
+      // The form let the edit begin on unposted balances; another user may have posted them since,
+      // and the calculation then stands on them as posted.
+      posted = IsOpeningPosted(conn, mark);
+      if (!posted) statements(conn);
+    }, db::TransactionMode::Write);
   } catch (const com::Error& e) {
     ShowSaveRefused(e.Description());
     return false;
   }
+  if (posted) ShowInfo(GetText("Norv.ca.tekvar.opening.postedmeanwhile"));
+  return !posted;
 }
 
 }  // namespace ca

@@ -45,7 +45,8 @@ bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& 
 
 // Runs a save's statements on the module connection as one transaction: any failure rolls all of
 // them back and shows the refused save's box (nothing saved, what to do) with the error's
-// description as its detail; the answer is then false.
-bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements);
+// description as its detail; the answer is then false. The balances of `mark` are read inside it:
+// posted meanwhile by another user, nothing is written and the refusal says so.
+bool SaveInOneTransaction(const std::string& mark, const std::function<void(db::Connection&)>& statements);
 
 }  // namespace ca

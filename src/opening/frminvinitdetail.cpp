@@ -307,7 +307,7 @@ bool FrmInvInitDetail::SaveData() {
     }
   }
   if (!CheckNumberCells(grid, MaterialSavedNumbers())) return false;
-  return SaveInOneTransaction([&](db::Connection& conn) {
+  return SaveInOneTransaction("MO", [&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quoted = SqlQuote(id);
     conn.Execute(" delete pl_CO_CalResults where ID=" + quoted);

@@ -6,6 +6,7 @@
 
 #include "common/formhelpers.h"
 #include "common/numbercheck.h"
+#include "common/outsourced.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -465,7 +466,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
     return false;
   }
   if (!CheckNumberCells(grid, SavedNumbers())) return false;
-  return SaveInOneTransaction([&](db::Connection& conn) {
+  return SaveInOneTransaction("IN", [&](db::Connection& conn) {
     if (classCode.empty()) {
       conn.Execute("delete pl_CO_InvPriceDif where iperiod=0 ");
     } else {
@@ -487,14 +488,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
 
 bool FrmInvInitDif::IsInitPosted() {
   try {
-    db::RecordsetPtr rs = CurrentConn().Execute(" select * from pl_CO_InitPost where Item='IN' ");
-    bool posted = false;
-    if (rs && !rs->Eof()) {
-      const com::Variant v = rs->GetField(std::string("isPosted")).Value();
-      posted = !v.IsNull() && v.ToString() == "1";
-    }
-    if (rs) com::Try([&] { rs->Close(); });
-    return posted;
+    return IsOpeningPosted(CurrentConn(), "IN");
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));
     return false;

@@ -153,7 +153,7 @@ void FrmManuInitDif::LockCurrentCell() {
 bool FrmManuInitDif::SaveData() {
   auto& grid = SuperGridVouch;
   if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kManuInitDifSavedNumbers), std::end(kManuInitDifSavedNumbers)))) return false;
-  return SaveInOneTransaction([&](db::Connection& conn) {
+  return SaveInOneTransaction("MO", [&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quotedId = SqlQuote(id);
     const std::string kind = SqlQuote(kind_);

@@ -68,7 +68,7 @@ bool FrmStCostInit::SaveOpeningRows() {
                    "where M.ID=pl_CO_CalResultCost.ID and M.ID='" + id + "'");
     }
   };
-  if (!SaveInOneTransaction(statements)) return false;
+  if (!SaveInOneTransaction("MO", statements)) return false;
   CTBCtrl1_ButtonKey(0, "refresh1", "");
   return true;
 }

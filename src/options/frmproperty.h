@@ -240,6 +240,9 @@ class frmProperty : public ui::Form {
   void LoadOptionValues();
   // The writes of the save, all inside its one transaction.
   void WriteOptions(bool& assistChanged);
+  // Inside the save's transaction: raises, naming the month, when the difference handling or the
+  // variance on closed orders would change after a month's calculation was closed.
+  void ConfirmDifferenceHandling();
   // Digit boxes corrected in place; false (with a message) when one holds no whole number 0-8.
   bool CheckDigits();
   // An emptied digit box takes its default, a number beyond 0-8 the nearer bound.

@@ -145,8 +145,29 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
   return true;
 }
 
+void frmProperty::ConfirmDifferenceHandling() {
+  if (IsFirstCalculation()) return;
+  OptionRows o;
+  // Stored as the loader shows it: 0 keeps the variances, any other number adjusts.
+  const com::Variant method = o.ByName("ICYFTMethod") ? o.Value() : com::Variant::Null();
+  const bool numeric = !method.IsNull() && com::IsNumeric(method) && !text::Trim(method.ToString()).empty();
+  const int stored = numeric ? (com::Val(method) == 0 ? 0 : 1) : -1;
+  const int chosen = CYFTOpt[0].Value() ? 0 : CYFTOpt[1].Value() ? 1 : -1;
+  const bool onClosed = o.ById("87253") && o.Text() == "1";
+  if ((chosen < 0 || chosen == stored) && onClosed == (chkCaldifOnClosed.Value() == 1)) return;
+  auto rs = detail::SuiteConn()->Execute(
+      "select max(iPeriod) as iPeriod from pl_CO_CalOption where bCalOk = 1 and iPeriod < dbo.caf_getcurperiod()");
+  const com::Variant month = rs->GetField("iPeriod").Value();
+  rs->Close();
+  com::Raise(8888, GetText("Norv.ca.tekvar.frmproperty.variancefixed", month.IsNull() ? 0 : month.ToLong()),
+             "frmProperty");
+}
+
 void frmProperty::WriteOptions(bool& assistChanged) {
   auto& db = CurrentSuiteDb();
+  // The dialog opened these choices when no month's calculation was closed; another user may have
+  // closed one since, after which the calculation's variances stand on them as they are.
+  ConfirmDifferenceHandling();
   {
     OptionRows o;
     auto set = [&](bool found, const std::string& value) {

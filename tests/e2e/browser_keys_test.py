@@ -19,11 +19,10 @@ A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
 import os
 import sys
-import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import Gestures, browser_main, settle, stop_portal  # noqa: E402
+from browser_test import PageGestures, browser_main, settle, stop_portal  # noqa: E402
 
 ENTER, ESC = "\ue007", "\ue00c"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -49,20 +48,12 @@ DEBIT_DEPT = "借方部门随借方科目一起填写"
 CREDIT_DEPT = "贷方部门随贷方科目一起填写"
 
 
-class Keys(Gestures):
-    def __init__(self, browser, url, artifacts):
-        super().__init__(browser, artifacts)
-        self.url = url
-
+class Keys(PageGestures):
     def focused(self):
         return self.b.script(FOCUSED)
 
     def layer(self):
         return self.b.script(LAYER)
-
-    def transcript(self):
-        with urllib.request.urlopen(self.url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
-            return r.read().decode().splitlines()
 
     def press(self, key):
         """A key pressed where the focus is, no Tab before it."""
@@ -211,12 +202,9 @@ class Keys(Gestures):
 
 
 def test(frame):
-    failed = frame.demo_browser()
+    portal, url, failed = frame.demo_page("CA0115")
     if failed is not None:
         return failed
-    portal, url = frame.page("co", ["--date", "2026-01-31"], "CA0115")
-    if not url:
-        return 1
     keys = Keys(frame.browser, url, frame.artifacts)
     keys.filter_window()
     keys.unsaved_box()
@@ -225,10 +213,7 @@ def test(frame):
     stop_portal(portal)
     # The class row Yes saved, read by a script of the portal once the page's portal ended.
     stored = frame.script("co", "sql select count(*) as classes from pl_CO_InvCCode where cInvCCode = '0101'\n").stdout
-    if "classes\n1\n" not in stored:
-        keys.fail(f"the class row Yes saved is not stored: {stored[-300:]!r}")
-    print(f"{len(keys.failures)} failures")
-    return 1 if keys.failures else 0
+    return keys.verdict(stored, [("classes\n1\n", "the class row Yes saved")])
 
 
 if __name__ == "__main__":

@@ -364,6 +364,20 @@ def settle(browser):
     browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
 
 
+def session_script(url):
+    """The lines of the session's script so far, as the portal at `url` keeps them (its transcript)."""
+    with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=STEP_TIMEOUT) as r:
+        return r.read().decode().splitlines()
+
+
+def leaving_asks(browser):
+    """Whether leaving the page now asks first: the page's answer to the browser's "beforeunload",
+    read where the browser reads it (the event's default prevented). Headless Chromium under its
+    driver leaves without showing the question."""
+    return bool(browser.script("const e = new Event('beforeunload', {cancelable: true});"
+                               " window.dispatchEvent(e); return e.defaultPrevented;"))
+
+
 def press(browser, css, what, fail):
     """A click on what the page draws, as the browser's input makes it (refused where something
     else lies over it), then the page's answer waited for; what went wrong goes to `fail`, a
@@ -438,6 +452,26 @@ class Gestures:
             self.fail(f"{what}: the box says {shown[0]!r}, not {prompt!r}")
         self.click(f'.overlay .dialog button[data-cmd="answer {answer}"]', what)
         return shown[1]
+
+
+class PageGestures(Gestures):
+    """Gestures on the page of the portal at `url`, whose session's script they read back."""
+
+    def __init__(self, browser, url, artifacts):
+        super().__init__(browser, artifacts)
+        self.url = url
+
+    def transcript(self):
+        return session_script(self.url)
+
+    def verdict(self, stored, wanted):
+        """Once the portal has ended: a failure for each (text, what) of `wanted` whose text the
+        company's read-back `stored` lacks, the failures counted; the test's exit code."""
+        for text, what in wanted:
+            if text not in stored:
+                self.fail(f"{what} is not stored: {stored[-600:]!r}")
+        print(f"{len(self.failures)} failures")
+        return 1 if self.failures else 0
 
 
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
@@ -576,6 +610,17 @@ class Frame:
             print("FAIL: the demo's inputs could not be worked:\n" + said)
             return 1
         return None if self.start_browser() else SKIP
+
+    def demo_page(self, entry):
+        """The demo company in "co" worked up to its voucher generation and the browser started (see
+        `demo_browser`), then served on 31 January 2026 by a portal whose page shows the menu entry
+        `entry` (see `page`): the portal's process, its address and None, or the test's exit code in
+        place of None when something did not come (SKIP without a browser)."""
+        failed = self.demo_browser()
+        if failed is not None:
+            return None, None, failed
+        portal, url = self.page("co", ["--date", "2026-01-31"], entry)
+        return portal, url, None if url else 1
 
     def page(self, folder, args, entry):
         """The portal on the company in `folder` with `args`, its page loaded in the started browser

@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, STEP_TIMEOUT, Gestures, browser_main, settle  # noqa: E402
+from browser_test import SKIP, STEP_TIMEOUT, Gestures, browser_main, leaving_asks, settle  # noqa: E402
 
 FORM = 'div.form[data-form="frmOmBSW"]'
 CELL = FORM + ' div[data-name="sgdData"] td[data-r="2"][data-c="6"] input'
@@ -32,12 +32,9 @@ class Unsaved(Gestures):
         self.b.screenshot(os.path.join(self.artifacts, f"unsaved-{name}.png"))
 
     def reload_asks(self, what):
-        """Whether leaving the page now asks first: the page's answer to the browser's
-        "beforeunload", read where the browser reads it (the event's default prevented). Headless
-        Chromium under its driver leaves without showing the question, so the question itself is
-        not drawn; the page then is left as a person leaves it (see `leave`)."""
-        return bool(self.b.script("const e = new Event('beforeunload', {cancelable: true});"
-                                  " window.dispatchEvent(e); return e.defaultPrevented;"))
+        """Whether leaving the page now asks first (see `leaving_asks`); the question itself is not
+        drawn, and the page then is left as a person leaves it (see `leave`)."""
+        return leaving_asks(self.b)
 
     def leave(self):
         """Leaves the page for the portal's address again, the question taken as "leave" (as the

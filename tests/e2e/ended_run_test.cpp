@@ -38,6 +38,10 @@ const std::string kPrepare = std::string(testsupport::kCalculateJanuary) + "answ
 // What the next one who meets an ended run is told (the run, its user and the lines are the text's
 // own values).
 constexpr const char* kGivenBack = "次凭证生成已经结束，它的凭证没有保存：其 ";
+// A line form that read the lines before a run numbered or built them is told so at its next use.
+constexpr const char* kChangedByRun =
+    "第 1 期的凭证行在本窗口读取之后，已被用户 demo 的自动生成凭证（CA0618）改变：各页已重新读取，"
+    "现在显示的是保存的数据。请核对后再修改。";
 // The columns a run writes on a line, its claim and state, of every line.
 constexpr const char* kLines =
     "select ID, isnull(copernum, 'null'), isnull(czwvouchertype, 'null'), isnull(cbordepart, 'null'), "
@@ -225,8 +229,14 @@ TEST_F(EndedRun, AKilledPortalsRunIsGivenBackByWhoeverMeetsItNext) {
       told = Post(other, "goto SGD2 1 8");
       Post(other, "answer OK");
     } else {
+      // The form read the lines before the run changed them: the edit is told so and the tab read
+      // again, its lines now grey; the next click meets the ended run.
+      const std::string changed = Post(other, "cell SGD2 1 8 -1290");
+      EXPECT_NE(changed.find(kChangedByRun), std::string::npos) << changed;
+      Post(other, "answer OK");
       told = Post(other, "cell SGD2 1 8 -1290");
       Post(other, "answer OK");
+      Post(other, "cell SGD2 1 8 -1290");
     }
     EXPECT_EQ(Count(told, kGivenBack), 1u) << told;
     EXPECT_NE(told.find("用户 demo 在 " + com::HostName() + " 上的第 " + run + " 次凭证生成"), std::string::npos) << told;
@@ -349,25 +359,29 @@ TEST_F(EndedRun, TheLineFormBesideALiveRunSaysWhoHoldsItsLinesAndWhere) {
   const std::string run = Scalar("select iRun from CA_GenRun");
   ASSERT_FALSE(run.empty());
 
-  // "…" on the grid filled before the run: the voucher being made, whose, and where.
+  // "…" on the grid filled before the run: the run's change is told first and the tab read again;
+  // then the line, grey now, says the voucher being made, whose, and where.
   const std::string browsed = Post(before, "browse SGD2 1 9");
-  EXPECT_NE(browsed.find("<div class=\"title\">定义凭证</div><div class=\"prompt\">该凭证行已编入用户 demo 在 " + host +
-                         " 上正在生成的凭证 " + run + "，不能修改。请该用户在自动生成凭证（CA0618）中保存或取消该凭证后"),
+  EXPECT_NE(browsed.find(kChangedByRun), std::string::npos) << browsed;
+  Post(before, "answer OK");
+  const std::string held = Post(before, "browse SGD2 1 9");
+  EXPECT_NE(held.find("<div class=\"title\">定义凭证</div><div class=\"prompt\">此凭证行正被用户 demo 在 " + host +
+                      " 上的自动生成凭证（CA0618）中编入凭证 " + run + "："),
             std::string::npos)
-      << browsed;
+      << held;
   Post(before, "answer OK");
 
-  // The vouchers saved: the grid filled before still lists their lines. An edit of one loads the
-  // tab again, once, and says how many lines left it.
+  // The vouchers saved: the grid filled before still lists their lines. The next edit is told of the
+  // save and the tab read again without them; nothing typed is stored.
   Post(maker, "pick voucher CA0602 *");
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where bbuild = 1 and copernum = '" + run + "'"), "58");
   End(maker.pid, SIGTERM);
   const std::string edited = Post(before, "cell SGD2 2 8 -5");
-  EXPECT_NE(edited.find("已从列表中移去，修改未保存"), std::string::npos) << edited;
-  std::smatch left;
-  ASSERT_TRUE(std::regex_search(edited, left, std::regex("本页已重新显示：(\\d+) 条凭证行已生成凭证或被删除"))) << edited;
-  EXPECT_GT(std::stoi(left[1]), 1);
-  Post(before, "answer OK");
+  EXPECT_NE(edited.find(kChangedByRun), std::string::npos) << edited;
+  const std::string reread = Post(before, "answer OK");
+  // The first line went into the voucher: the tab lists it no more.
+  EXPECT_NE(edited.find(">-1295.45</td>"), std::string::npos) << edited;
+  EXPECT_EQ(reread.find("-1295.45"), std::string::npos) << reread;
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where iamo = -5"), "0");
   End(before.pid, SIGTERM);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,15 @@ close
 )";
 // The vouchers the ledger posted and the query reversed are voided once their lines came back, so
 // that the query lists the newest voucher alone.
+// CA0390's "取数": the period's issues to the outsourcing orders.
+constexpr const char* kTakeOutsourcedMaterial =
+    "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nmodal frmGetOption {\nanswer OK 执行完毕！\nclick cmdOK\n"
+    "click cmdCancel\n}\ntoolbar CTBCtrl1 getdata\nclose frmOmBSW\n";
+// The close at a terminal up to its question about the incomplete sales line: the module check, the
+// voucher lines, the reconciliation, the close; then its cancel once it has answered.
+constexpr const char* kCloseAtItsQuestion = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick "
+                                            "Command1\nset Text1 5001\nclick Command3\nclick Command3\nclick "
+                                            "Command2\n}\nmenu CA0615\n";
 constexpr const char* kVoidPosted = "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and cbook is not null\n";
 constexpr const char* kPost =
     "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
@@ -249,6 +259,22 @@ class PortalLocks : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(20ms);
     }
+  }
+
+  // A portal of `user` in a page's place.
+  webportal::Address StartInPage(const std::string& tag, const std::string& user) {
+    running_.push_back(spawn::Start(CAPORTAL, dir_,
+                                    {"--db", Company().string(), "--date", kDate, "--user", user, "--web", "--port", "0"},
+                                    tag));
+    const auto at = webportal::WaitForAddress(dir_ / (tag + ".out"));
+    EXPECT_TRUE(at) << spawn::ReadAll(dir_ / (tag + ".out")) << spawn::ReadAll(dir_ / (tag + ".err"));
+    return at.value_or(webportal::Address{});
+  }
+  // `line` sent from the page, each box that follows answered OK; the page once none waits.
+  static std::string Do(const webportal::Address& at, const std::string& line) {
+    std::string page = webportal::Command(at, line);
+    for (int boxes = 0; boxes < 5 && webportal::Waiting(page) == "msgbox"; ++boxes) page = webportal::Command(at, "answer OK");
+    return page;
   }
 
   // The voucher line form (user demo) holding the edit of the sales cost line S-1: its amount changed
@@ -1186,7 +1212,8 @@ TEST_F(PortalLocks, ASecondGenerationFormSaysWhereTheFirstIsAndHowToFreeIt) {
 // A portal killed with functions open, and what its user's next start says of each, named by its
 // code and caption: the generation form whose mode choices were clicked (stored as they were
 // clicked); the month-end close killed at a box before it stored anything, or at its last box,
-// January stored as closed; the choice of the cost accounting system (a function no menu has, by
+// January stored as closed (the lines the generation re-opens into March set aside first: the
+// voucher check covers the login period); the choice of the cost accounting system (a function no menu has, by
 // its window's caption), with what was typed there lost. Each is told once.
 TEST_F(PortalLocks, TheNextStartSaysWhatIsTrueOfEachFunctionAKilledSessionHeld) {
   const char* date = "2026-03-15";
@@ -1209,7 +1236,9 @@ TEST_F(PortalLocks, TheNextStartSaysWhatIsTrueOfEachFunctionAKilledSessionHeld) 
     std::string truth;     // what is true of them
   } rounds[] = {
       {"the close killed before it stored anything",
-       toReconciliation + "click Command3\nclick Command3\n}\nmenu CA0615\nOK\n", 2, "CA0615 月末处理",
+       "filter *\nmenu CA0618\nOK\ngoto SGD1 1 1\nrowsel SGD1 2\ntoolbar KITOToolbar1 delete\nclose frmvocre\n" +
+           toReconciliation + "click Command3\nclick Command3\n}\nmenu CA0615\n",
+       2, "CA0615 月末处理",
        "CA0615 月末处理：结账和取消结账都只会整个保存或整个不保存；现在还没有结账的月份。"},
       {"the generation's mode choices, then the close killed at its last box",
        "filter *\nmenu CA0618\nmodal frmsc {\nclick Option1\nclick Check2\nclick Command2\n}\n"
@@ -1341,6 +1370,34 @@ class CalculationSessions : public PortalLocks {
     return Finish(t, tag, "OK\n");
   }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
+  // January's close (CA0615) at its wizard: the module check, the voucher lines, the reconciliation
+  // on 5001, the close; then its cancel when `cancel` (the close refused, the wizard still open).
+  static std::string CloseWizard(bool cancel) {
+    return std::string("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
+                       "set Text1 5001\nclick Command3\nclick Command3\n") +
+           (cancel ? "click Command2\n" : "") + "}\nmenu CA0615\n";
+  }
+  // Where `show frmvofin` prints the voucher line form.
+  static constexpr const char* kLineFormShown = "== 定义凭证 (frmvofin)";
+  // Another user stores CA0390's quantity of January's castings sent to the contractor (150 as
+  // the month's issues give it), an input the calculation read.
+  void StoreOmQuantity(const std::string& tag, const char* quantity) {
+    const Ended e = Run(tag, "cost",
+                        std::string("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 ") + quantity +
+                            "\ntoolbar CTBCtrl1 refresh\nclose frmOmBSW\n");
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), quantity);
+  }
+  // The demo company before inventory accounting accounted January: a change of the base version
+  // is allowed in the month.
+  void PrepareForAVersionChange() {
+    const Ended made = Wait(Start("made", "demo",
+                                  "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
+                                  "sql delete from IA_Subsidiary where iMonth = 1\n",
+                                  -1, true),
+                            "made", 60s);
+    ASSERT_EQ(made.exit, 0) << made.out;
+  }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
   // A terminal's session ended by its last answers.
@@ -1427,13 +1484,7 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
 // refuses the run, naming both versions, and nothing of it is stored; checked again, the run
 // stores version 2's (68 lines, 46,711.40). Never a result of both.
 TEST_F(CalculationSessions, TheCalculationAndTheVersionChangeNeverInterleave) {
-  // Inventory accounting has not accounted January yet: the change is allowed in the month.
-  const Ended made = Wait(Start("made", "demo",
-                                "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
-                                "sql delete from IA_Subsidiary where iMonth = 1\n",
-                                -1, true),
-                          "made", 60s);
-  ASSERT_EQ(made.exit, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
   const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
   Terminal b = StartAtTerminal("b", "cost");
   ASSERT_TRUE(WaitForOutput("b", "caportal> ")) << spawn::ReadAll(dir_ / "b.out");
@@ -1552,6 +1603,141 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
+// What another user does after January's calculation, while the close stands at its question.
+// CA0390's data taken again with the figures it holds (new rows), CA0391 opened (a row of 0 for
+// the object without a fee), the opening balances unposted and posted again: nothing the
+// calculation read changed, and the close goes through.
+TEST_F(CalculationSessions, WorkThatChangesNoFigureLeavesTheCloseStanding) {
+  Prepare();
+  // CA0390's data as taken from the issues (the ten castings sent for assembly besides machining's
+  // 150), and January calculated on it.
+  ASSERT_EQ(Run("taken", "cost", kTakeOutsourcedMaterial).exit, 0);
+  ASSERT_EQ(Run("recalculated", "demo", Calculate()).exit, 0);
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  Terminal a = StartAtTerminal("close", "demo");
+  a.Type(kCloseAtItsQuestion);
+  ASSERT_TRUE(WaitForOutput("close", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close.out");
+  const Ended b = Run("again", "cost",
+                      std::string(kTakeOutsourcedMaterial) +
+                          "filter CA[__]ca_query_ca0391 A.iperiod=1\nmenu CA0391\nclose frmOmPrcData\n");
+  ASSERT_EQ(b.exit, 0) << b.out;
+  EXPECT_EQ(Rows("select iRealCOID, iOutQua from pl_CO_OmBSW where iPeriod = 1 order by iRealCOID"),
+            (std::vector<std::string>{"1001|150", "1002|10"}));
+  // The opening balances unposted and posted again unchanged (by the account's supervisor).
+  const Ended c = Run("reposted", "demo",
+                      "filter CA[__]ca_query_initleft\nmenu CA0155\nanswer OK\ntoolbar CTBCtrl1 UnPost\n"
+                      "answer Yes\ntoolbar CTBCtrl1 Post\nclose FrmStCostInit\n");
+  ASSERT_EQ(c.exit, 0) << c.out;
+  a.Type("yes\n");
+  ASSERT_TRUE(WaitForOutput("close", "answer (", 2)) << spawn::ReadAll(dir_ / "close.out");
+  const Ended e = Finish(a, "close", "OK\n");
+  EXPECT_NE(BoxWith(e.out, "1 月已结账！"), "") << e.out;
+  EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
+}
+
+// What another user does after January's calculation (vouched), while the close stands at its
+// question. Each changes figures the calculation read: the close refuses, naming the function, and
+// the calculation dialog says the results are stale.
+class ChangedBeforeTheClose : public CalculationSessions {
+ protected:
+  // January calculated and vouched, the close at a terminal up to its question, `other` done by
+  // `user` in another session meanwhile, then the close answered. False when a step failed.
+  bool CloseAfter(const std::string& other, const std::string& user = "cost") {
+    Prepare();
+    OpenedOnce();
+    if (Run("vouched", "cost", kGenerate).exit != 0) return false;
+    Terminal a = StartAtTerminal("close", "demo");
+    a.Type(kCloseAtItsQuestion);
+    if (!WaitForOutput("close", "answer (Yes/No)")) {
+      ADD_FAILURE() << spawn::ReadAll(dir_ / "close.out");
+      return false;
+    }
+    const Ended b = Run("other", user, other);
+    EXPECT_EQ(b.exit, 0) << b.out;
+    a.Type("yes\n");
+    if (!WaitForOutput("close", "answer (", 2)) {
+      ADD_FAILURE() << spawn::ReadAll(dir_ / "close.out");
+      return false;
+    }
+    closed_ = Finish(a, "close", "OK\n");
+    return true;
+  }
+  // The close refused, naming `function`; the calculation dialog says it changed.
+  void ExpectRefusedFor(const std::string& function) {
+    EXPECT_NE(BoxWith(closed_.out, function + "（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。"), "")
+        << closed_.out;
+    EXPECT_EQ(BoxWith(closed_.out, "1 月已结账！"), "") << closed_.out;
+    EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "0");
+    const Ended status = Run("status", "demo", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 " + function + " 的数据已修改，请重新计算\""),
+              std::string::npos)
+        << status.out;
+  }
+  Ended closed_;
+};
+
+// An incremental roll-up of the base version (CA0410): the end cover S005 takes 0.6 kg of plate
+// from 20 January (the bills are another module's), and its unit cost and its users' change.
+TEST_F(ChangedBeforeTheClose, AnotherUsersRollUp) {
+  ASSERT_TRUE(CloseAfter(
+      "sql insert into bom_bom (BomId, BomType, Version, VersionDesc, VersionEffDate, VersionEndDate, RelsDate, Status, "
+      "CreateUser) values (9, 1, '2.0', N'加厚', '2026-01-20', '2099-12-31', '2026-01-20', 3, 'demo')\n"
+      "sql insert into bom_parent (BomId, ParentId) select 9, PartId from bas_part where InvCode = 'S005'\n"
+      "sql insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, EffBegDate, EffEndDate, BaseQtyN, BaseQtyD, "
+      "CompScrap, WIPType, cWhCode) select 9, case InvCode when 'M002' then 10 else 20 end, '0010', PartId, "
+      "'2026-01-20', '2099-12-31', case InvCode when 'M002' then 0.6 else 0.2 end, 1, 0, 3, '01' from bas_part "
+      "where InvCode in ('M002', 'M004')\n"
+      "modal frmUnitStCost {\nanswer OK\nclick ChkCmd\nanswer Yes\nanswer Yes\nanswer OK 增量计算完成!\n"
+      "click CmpAddCmd\nclick CancelCmd\n}\nmenu CA0410\n"));
+  ExpectRefusedFor("CA0410");
+}
+
+// An account setting (CA010901): machining's consumables (item 03) from variable to fixed overhead.
+TEST_F(ChangedBeforeTheClose, AnotherUsersAccountSetting) {
+  ASSERT_TRUE(CloseAfter("menu CA010901\nkey 119\ncell Grid0 5 2 510101\nanswer OK 保存成功!\nkey 117\nclose frmKMSet\n"));
+  EXPECT_EQ(Scalar("select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '03'"), "510101");
+  ExpectRefusedFor("CA010901");
+}
+
+// The options (CA010101): of the dispatch types counted as material use only 领料出库 is kept.
+TEST_F(ChangedBeforeTheClose, AnotherUsersOptions) {
+  ASSERT_TRUE(CloseAfter("modal frmProperty {\nclick Command1\ntab sstbProp 1\nclick cmdOperate(3)\n"
+                         "set lstOutType 领料出库\nclick cmdOperate(0)\nclick cmdOk\n}\nmenu CA010101\n"));
+  ExpectRefusedFor("CA010101");
+}
+
+// The opening balances (CA0155) unposted (only the account's supervisor may: a session of its own),
+// edited (ten of December's kits still in process) and posted again.
+TEST_F(ChangedBeforeTheClose, AnotherUsersOpeningBalances) {
+  ASSERT_TRUE(CloseAfter("filter CA[__]ca_query_initleft\nmenu CA0155\nanswer OK\ntoolbar CTBCtrl1 UnPost\n"
+                         "toolbar CTBCtrl1 Modi\ncell SuperGridVouch 1 9 10\ntoolbar CTBCtrl1 Save\n"
+                         "answer Yes\ntoolbar CTBCtrl1 Post\nclose FrmStCostInit\n",
+                         "demo"));
+  EXPECT_EQ(Scalar("select OnLineQuan from pl_CO_CalResult where iPeriod = 0 and iRealCOID = 8"), "10");
+  ExpectRefusedFor("CA0155");
+}
+
+// The base version changed in CA0412 by another user after January was calculated in the old one:
+// the calculation dialog says the results are stale, naming the change and inventory accounting
+// (the change's cost adjustment enters its books); calculated again, they stand.
+TEST_F(CalculationSessions, AnotherUsersVersionChangeMakesTheCalculationStale) {
+  ASSERT_NO_FATAL_FAILURE(PrepareForAVersionChange());
+  const Ended a = Run("a", "demo", Calculate());
+  ASSERT_EQ(a.exit, 0) << a.out;
+  ASSERT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});
+  const Ended b = Run("b", "cost", std::string("answer Yes\nanswer OK 变更基础核算版本完成!\n") + kChangeVersion);
+  ASSERT_EQ(b.exit, 0) << b.out;
+  const std::string status = "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
+  const Ended stale = Run("stale", "demo", status);
+  EXPECT_NE(stale.out.find("lblCalculated KITOLabel: \"计算后 CA0412, 存货核算 的数据已修改，请重新计算\""), std::string::npos)
+      << stale.out;
+  ASSERT_EQ(Run("again", "demo", Calculate()).exit, 0);
+  EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601002|1"});
+  const Ended fresh = Run("fresh", "demo", status);
+  EXPECT_NE(fresh.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << fresh.out;
+}
+
 // January calculated and vouched; CA0390's quantity 150 stored as 190 by another user. Stored while
 // the close waits at its question (its module check passed), the close refuses where it writes;
 // stored before, the module check refuses and the calculation dialog says the result is stale;
@@ -1560,25 +1746,14 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   Prepare();
   OpenedOnce();
   ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
-  auto store = [&](const std::string& tag, const char* quantity) {
-    const Ended e = Run(tag, "cost",
-                        std::string("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 ") + quantity +
-                            "\ntoolbar CTBCtrl1 refresh\nclose frmOmBSW\n");
-    EXPECT_EQ(e.exit, 0) << e.out;
-    EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), quantity);
-  };
   const std::string closed = "select cast(bflag_ca as int) from gl_mend where iperiod = 1";
-  // The close at a terminal: the module check, the voucher lines (the incomplete sales line asked
-  // about), the reconciliation, the close; then its cancel.
-  const std::string close = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
-                            "set Text1 5001\nclick Command3\nclick Command3\nclick Command2\n}\nmenu CA0615\n";
   const std::string stale = "CA0390（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。";
   {
     SCOPED_TRACE("stored while the close stood at its question");
     Terminal a = StartAtTerminal("close1", "demo");
-    a.Type(close);
+    a.Type(kCloseAtItsQuestion);
     ASSERT_TRUE(WaitForOutput("close1", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close1.out");
-    store("store1", "190");
+    StoreOmQuantity("store1", "190");
     a.Type("yes\n");
     ASSERT_TRUE(WaitForOutput("close1", "answer (", 2)) << spawn::ReadAll(dir_ / "close1.out");
     const Ended e = Finish(a, "close1", "OK\n");
@@ -1598,13 +1773,188 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   }
   {
     SCOPED_TRACE("stored back as it was");
-    store("store3", "150");
-    const Ended e = Run("close3", "demo",
-                        "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
-                        "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
+    StoreOmQuantity("store3", "150");
+    const Ended e = Run("close3", "demo", "answer Yes\nanswer OK 1 月已结账！\n" + CloseWizard(false));
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_EQ(Scalar(closed), "1");
   }
+}
+
+// January calculated; CA0390's quantity stored as 190 by another user, so that the calculation no
+// longer stands on its inputs. The voucher run refuses where it writes, naming the input and to
+// calculate again, and writes nothing; stored while the ledger's window of a run waits, the
+// window's save is refused in the same words and nothing is kept; stored back as 150, the run
+// makes and saves its voucher.
+TEST_F(CalculationSessions, TheVoucherRunAndItsSaveRefuseACalculationItsInputsNoLongerMatch) {
+  Prepare();
+  OpenedOnce();
+  const std::string vouchers =
+      "select count(distinct coutno_id) from GL_accvouch where coutsysname = N'CA' and iflag is null";
+  const std::string taken = "select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and (bbuild = 1 or copernum is not null)";
+  const std::string made = Scalar(vouchers);
+  ASSERT_EQ(Scalar(taken), "0");
+  const std::string stale = "1月的成本计算之后，CA0390 的数据已修改，凭证行已不是该月现在的计算结果";
+  auto nothingKept = [&] {
+    EXPECT_EQ(Scalar(vouchers), made);
+    EXPECT_EQ(Scalar(taken), "0");
+    EXPECT_EQ(Scalar("select count(*) from CA_GenRun"), "0");
+    for (const std::string& table : Rows("select name from sqlite_master where name like 'GL_CAInterface_%'"))
+      EXPECT_EQ(Scalar("select count(*) from " + table), "0") << table;
+  };
+  {
+    SCOPED_TRACE("stored before the run");
+    StoreOmQuantity("store1", "190");
+    const Ended run = Run("run1", "demo",
+                          "filter *\nmenu CA0618\nanswer OK\ntoolbar KITOToolbar1 deselall\nanswer OK\n"
+                          "toolbar KITOToolbar1 vouch\nclose\n");
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_NE(BoxWith(run.out, stale + "：凭证没有生成，什么也没有写入。请先重新计算1月（CA0411），再生成凭证。"), "")
+        << run.out;
+    nothingKept();
+  }
+  {
+    SCOPED_TRACE("stored while the ledger's window waits");
+    StoreOmQuantity("store2", "150");
+    const auto maker = StartInPage("maker", "demo");
+    std::string page;
+    for (const char* line : {"menu CA0618", "filter *", "toolbar KITOToolbar1 deselall", "toolbar KITOToolbar1 vouch"})
+      page = Do(maker, line);
+    ASSERT_EQ(webportal::Waiting(page), "voucher") << page;
+    StoreOmQuantity("store3", "190");
+    page = webportal::Command(maker, "pick voucher CA0602 *");
+    EXPECT_EQ(webportal::Waiting(page), "msgbox") << page;
+    EXPECT_NE(page.find("没有保存：" + stale + "。凭证没有记入总账，它的凭证行恢复为生成之前的样子。请先重新计算1月（CA0411），再生成凭证。"),
+              std::string::npos)
+        << page;
+    // The voucher as the ledger's window numbered it.
+    EXPECT_TRUE(std::regex_search(page, std::regex("凭证 [^ <]+-[0-9]{4} 没有保存："))) << page;
+    Do(maker, "answer OK");
+    Do(maker, "close");
+    nothingKept();
+  }
+  {
+    SCOPED_TRACE("stored back as it was");
+    StoreOmQuantity("store4", "150");
+    const Ended run = Run("run2", "demo", kGenerate);
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_EQ(std::stoi(Scalar(vouchers)), std::stoi(made) + 1);
+    EXPECT_NE(Scalar(taken), "0");
+  }
+  EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
+// January calculated and vouched, its sales cost line left incomplete (no voucher takes it). The
+// close honours the month's line locks: an edit of that line held open in the voucher line form
+// refuses it, naming the line and its holder, and the edit then stores. An edit begun after the
+// close, in a grid read before it, is refused in words naming the month and that it was closed
+// meanwhile, and the cell shows what is stored.
+TEST_F(CalculationSessions, AClosedMonthsLinesStayAsTheCloseLeftThem) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  const std::string closed = "select cast(bflag_ca as int) from gl_mend where iperiod = 1";
+  const std::string line = "select iamo from pl_CO_CA_SPDf where cSBVCode = 'S-1'";
+  // The close by another user, Yes to closing without the incomplete line; a refused close is then
+  // cancelled.
+  auto close = [](bool refused) { return "answer Yes\nanswer OK\n" + CloseWizard(refused); };
+  {
+    SCOPED_TRACE("an edit held open over the close");
+    Terminal editor = EditingSalesLine("editor1");
+    const Ended refused = Run("close1", "cost", close(true));
+    EXPECT_EQ(refused.exit, 0) << refused.out;
+    const std::string refusal = BoxWith(refused.out, "月末结账没有进行");
+    EXPECT_NE(refusal.find("1月有 1 行待生成凭证行正被其他用户在定义凭证（CA0619）或生成凭证（CA0618）中使用"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refusal.find("结转销售成本差异 F001 77.00: 单据正被用户 demo 在 " + com::HostName() +
+                           " 上的定义凭证（CA0619）中使用"),
+              std::string::npos)
+        << refusal;
+    EXPECT_EQ(BoxWith(refused.out, "1 月已结账！"), "") << refused.out;
+    EXPECT_EQ(Scalar(closed), "0");
+    EXPECT_EQ(Finish(editor, "editor1", "yes\nclose\n").exit, 0);
+    EXPECT_EQ(Scalar(line), "55");
+  }
+  {
+    SCOPED_TRACE("an edit begun after the close, in a grid read before it");
+    Terminal editor = StartAtTerminal("editor2", "demo");
+    editor.Type("menu CA0619\ntab SSTab1 6\n");
+    ASSERT_TRUE(WaitForOutput("editor2", "caportal> ", 3)) << spawn::ReadAll(dir_ / "editor2.out");
+    const Ended closing = Run("close2", "cost", close(false));
+    EXPECT_NE(BoxWith(closing.out, "1 月已结账！"), "") << closing.out;
+    EXPECT_EQ(Scalar(closed), "1");
+    editor.Type("cell SGD7 1 7 1400\n");
+    ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
+    const Ended edited = Finish(editor, "editor2", "OK\nshow frmvofin\nclose\n");
+    EXPECT_NE(BoxWith(edited.out, "1月已由其他用户结账（在本窗口读取凭证行之后）：修改没有保存，单元格显示的是保存的数据。"), "")
+        << edited.out;
+    EXPECT_EQ(Scalar(line), "55");
+    const std::string shown = edited.out.substr(edited.out.rfind(kLineFormShown));
+    EXPECT_NE(shown.find(" 55.00 "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("1400"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
+}
+
+// A stores 23,000 on a labour line of January in the voucher line form and keeps the form open. B
+// recalculates the month: B's box names A's amount and what replaced it. A's grid says so the next
+// time A uses it, a click, before any edit, and shows the month's lines as stored; so it does after
+// B's voucher run (a key) and B's deletion of that voucher (the toolbar).
+TEST_F(CalculationSessions, AnotherUsersCalculationRunOrDeletionIsToldToAnOpenLineForm) {
+  Prepare();
+  OpenedOnce();
+  Terminal a = StartAtTerminal("a", "demo");
+  a.Type("menu CA0619\ntab SSTab1 3\ncell SGD4 3 8 23000\n");
+  ASSERT_TRUE(WaitForOutput("a", "caportal> ", 4)) << spawn::ReadAll(dir_ / "a.out");
+  ASSERT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and iamo = 23000"), "1");
+
+  const Ended b = Run("calc", "cost", Calculate());
+  const std::string replaced = BoxWith(b.out, "本次计算替换了 1 行凭证行上用户手工保存的金额：");
+  EXPECT_NE(replaced.find("结转本期发生人工费用 MO2026010001-2 S002 机加工车间：手工保存的 23000.00 换成了计算的 "
+                          "3845.45（上次计算为 3845.45）"),
+            std::string::npos)
+      << b.out;
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and iamo = 23000"), "0");
+
+  const struct {
+    const char* name;
+    std::string other;  // B's work
+    const char* use;    // A's next use of the form
+    const char* by;     // how A is told of B's work
+  } uses[] = {
+      {"a click after the calculation", "", "goto SGD4 3 8", "标准成本计算（CA0411）"},
+      {"a key after the voucher run", kGenerate, "key 13", "自动生成凭证（CA0618）"},
+      {"the toolbar after the deletion", std::string(kVoidPosted) + kDelete, "toolbar KITOToolbar1 Add",
+       "凭证查询（CA0617）"},
+  };
+  size_t asked = 0, prompts = 4;
+  for (const auto& u : uses) {
+    SCOPED_TRACE(u.name);
+    if (!u.other.empty()) {
+      ASSERT_EQ(Run("other" + std::to_string(asked), "cost", u.other).exit, 0);
+    }
+    a.Type(std::string(u.use) + "\n");
+    ASSERT_TRUE(WaitForOutput("a", "answer (", ++asked)) << spawn::ReadAll(dir_ / "a.out");
+    a.Type("OK\nshow frmvofin\n");
+    prompts += 2;
+    ASSERT_TRUE(WaitForOutput("a", "caportal> ", prompts)) << spawn::ReadAll(dir_ / "a.out");
+    const std::string out = spawn::ReadAll(dir_ / "a.out");
+    EXPECT_NE(out.find(std::string("第 1 期的凭证行在本窗口读取之后，已被用户 cost 的") + u.by +
+                       "改变：各页已重新读取，现在显示的是保存的数据。请核对后再修改。"),
+              std::string::npos)
+        << out;
+    // The grid as stored: after the calculation its own labour lines of the machining shop (the
+    // re-opened line it replaced gone), and their total.
+    const std::string shown = out.substr(out.rfind(kLineFormShown));
+    EXPECT_EQ(shown.find("23000"), std::string::npos) << shown;
+    if (std::string(u.by).find("CA0411") != std::string::npos) {
+      EXPECT_NE(shown.find("3845.45"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("23500.00"), std::string::npos) << shown;
+    }
+  }
+  // Nothing was edited by the uses that were told.
+  EXPECT_EQ(Finish(a, "a", "close\n").exit, 0);
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
 // February's calculation beside January's restore, as two accountants at once. January is
@@ -1825,21 +2175,6 @@ class SharedComputer : public PortalLocks {
     table_ = Scalar("select name from sqlite_master where name like 'GL_CAInterface_%'");
     if (table_.empty()) return ::testing::AssertionFailure() << "no interface table";
     return ::testing::AssertionSuccess();
-  }
-  // A portal of `user` in a page's place.
-  webportal::Address StartInPage(const std::string& tag, const std::string& user) {
-    running_.push_back(spawn::Start(CAPORTAL, dir_,
-                                    {"--db", Company().string(), "--date", kDate, "--user", user, "--web", "--port", "0"},
-                                    tag));
-    const auto at = webportal::WaitForAddress(dir_ / (tag + ".out"));
-    EXPECT_TRUE(at) << spawn::ReadAll(dir_ / (tag + ".out")) << spawn::ReadAll(dir_ / (tag + ".err"));
-    return at.value_or(webportal::Address{});
-  }
-  // `line` sent from the page, each box that follows answered OK; the page once none waits.
-  static std::string Do(const webportal::Address& at, const std::string& line) {
-    std::string page = webportal::Command(at, line);
-    for (int boxes = 0; boxes < 5 && webportal::Waiting(page) == "msgbox"; ++boxes) page = webportal::Command(at, "answer OK");
-    return page;
   }
   std::string InTable(const std::string& number) {
     return Scalar("select count(*) from " + table_ + " where coutno_id = '" + number + "'");

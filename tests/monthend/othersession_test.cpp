@@ -20,6 +20,7 @@
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/calculation/calcinputs.h"
+#include "vouchers/common/linestate.h"
 
 namespace monthend_test {
 namespace {
@@ -245,16 +246,25 @@ void WithIncompleteLine(OtherSession& t) {
   t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
          "bbuild, bdel) values ('7', N'结转本期发生人工费用', 2, 25, N'人工', '140402', NULL, N'转', 0, 0)");
 }
+// February's voucher and an incomplete line of March, the login period, which the close does not
+// ask about.
+void WithIncompleteMarchLine(OtherSession& t) {
+  FebruaryVoucher(t);
+  t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+         "bbuild, bdel) values ('7', N'结转本期发生人工费用', 3, 25, N'人工', '140402', NULL, N'转', 0, 0)");
+}
 void WithSetAsideLine(OtherSession& t) {
   FebruaryVoucher(t);
   t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
          "bbuild, bdel) values ('7', N'结转本期发生人工费用', 2, 25, N'人工', '140402', '500102', N'转', 0, 1)");
 }
 
-// The close's refusal naming, cause by cause, February's lines that changed since its check.
-std::string Changed(const std::vector<std::pair<const char*, int>>& causes) {
+// The close's refusal of February naming, cause by cause, the lines of `period` that changed
+// since its check.
+std::string Changed(const std::vector<std::pair<const char*, int>>& causes, const char* period = "2") {
   std::string what;
-  for (const auto& [cause, lines] : causes) what += ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + cause, "2", lines);
+  for (const auto& [cause, lines] : causes)
+    what += ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + cause, period, lines);
   return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", what, 2);
 }
 
@@ -311,6 +321,13 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
          t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
        },
        [] { return Changed({{"linescompleted", 1}}); }},
+      // The login period's lines count as the voucher check counted them, past the month closed:
+      // a line of March completed in the voucher line form meanwhile.
+      {"a line of the login period completed", WithIncompleteMarchLine,
+       [](OtherSession& t) {
+         t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
+       },
+       [] { return Changed({{"linescompleted", 1}}, "3"); }},
       {"a line set aside taken back", WithSetAsideLine,
        [](OtherSession& t) { t.Exec("update pl_CO_CA_SPDf set bdel = 0 where bdel = 1"); },
        [] { return Changed({{"linestakenback", 1}}); }},
@@ -336,8 +353,8 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     SCOPED_TRACE(c.name);
     Fresh();
     c.before(*this);
-    // The incomplete line is asked about: the user closes without it.
-    const bool asks = !Rows("select ID from pl_CO_CA_SPDf where cledsjtid is null").empty();
+    // February's incomplete line is asked about: the user closes without it.
+    const bool asks = !Rows("select ID from pl_CO_CA_SPDf where cledsjtid is null and iPeriod = 2").empty();
     if (asks) ui::Interactions().QueueAnswer(ca::vbYes);
     auto f = AtTheClose();
     if (asks) {
@@ -357,6 +374,32 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
   }
 }
 
+// Another user's calculation of February holds its pending lines by the period's lock, taken
+// after the close's checks: the close is refused naming each pending line with the calculation
+// that holds it, and writes nothing.
+TEST_F(OtherSession, AMonthsLinesHeldByACalculationRefuseTheClose) {
+  WithSetAsideLine(*this);
+  auto f = AtTheClose();
+  ASSERT_TRUE(Prompts().empty());
+  ASSERT_EQ(f->gCloseMonth, 2);
+  Exec("insert into CA_control (csource, cuser, cID, ccomputer, cFunction) values ('sheet', 'wang', N'period 2', "
+       "'PC-B', 'CA0411')");
+  const auto after = Stored(*this);
+  f->Command3.Click();
+  const std::string id = Rows("select ID from pl_CO_CA_SPDf where bbuild = 0").at(0);
+  const auto label = ca::LineLabels(*ca::G().gSuiteDb->AdoConnection(), {id});
+  const std::string held = ca::GetText("Norv.ca.tekvar.handle.heldin", "wang", "PC-B",
+                                       ca::GetText("Norv.ca.menu.CA0411"), "CA0411");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetCountText("Norv.ca.tekvar.frmchout.lineinuse",
+                                                                 "Norv.ca.tekvar.frmchout.linesinuse", 1, 2,
+                                                                 ca::kCrLf + label.at(id) + ": " + held)});
+  EXPECT_EQ(Stored(*this), after);
+  EXPECT_EQ(Rows("select cuser, cID from CA_control"), std::vector<std::string>{"wang|period 2"});
+  EXPECT_TRUE(f->Loaded());
+  EXPECT_EQ(f->gStep, 6);
+  EXPECT_EQ(ca::G().gCurPeriod, 2);
+}
+
 // A session logged in with January closed (its period 2); another session restores January;
 // then the first opens the close: it reads the closed months as they are now, offers January and
 // closes it, February staying open.
@@ -374,8 +417,8 @@ TEST_F(OtherSession, TheWizardOffersTheMonthAnotherSessionRestored) {
 }
 
 // After such a state (January closed over lines of its own still unvouched), February's voucher
-// check names the periods that hold the lines; the system check refuses a month whose earlier
-// month the ledger holds open.
+// check names the periods that hold the lines, up to the login period (March), none after it; the
+// system check refuses a month whose earlier month the ledger holds open.
 TEST_F(OtherSession, TheChecksNameThePeriodsThatStopTheClose) {
   struct Case {
     const char* name;
@@ -392,7 +435,12 @@ TEST_F(OtherSession, TheChecksNameThePeriodsThatStopTheClose) {
         "bdel) values (N'结转本期发生人工费用', 2, 10, N'摘要', N'转', '140402', '500102', 0, 0), "
         "(N'结转本期发生人工费用', 1, 5, N'摘要', N'转', '140402', '500102', 0, 0), "
         "(N'结转本期发生人工费用', 3, 5, N'摘要', N'转', '140402', '500102', 0, 0)"},
-       "", ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1, 2")},
+       "", ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1, 2, 3")},
+      {"lines of March, the login period",
+       {"insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, "
+        "bdel) values (N'结转本期发生人工费用', 3, 5, N'摘要', N'转', '140402', '500102', 0, 0), "
+        "(N'结转本期发生人工费用', 4, 5, N'摘要', N'转', '140402', '500102', 0, 0)"},
+       "", ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "3")},
       {"January open in the ledger", {"update gl_mend set bflag_ca = 0"},
        ca::GetText("Norv.ca.tekvar.frmchout.earlieropen", 1, 2), ""},
   };

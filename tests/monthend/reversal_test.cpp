@@ -224,6 +224,40 @@ TEST_F(Reversal, RefusedVouchersAreReportedAndStopTheVoidingOfLaterOnes) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// The run reads the period's vouchers once; another user audits, signs or posts one after the run
+// has read it and before it is voided. Each is read again where it is voided: refused in words,
+// left whole, its line still built.
+TEST_F(Reversal, AVoucherChangedAfterTheRunReadItIsNotVoided) {
+  const struct {
+    const char* set;
+    const char* key;
+  } cases[] = {{"ccheck = 'wang'", "Norv.ca.tekvar.frmoff.01693"},
+               {"ccashier = 'wang'", "Norv.ca.tekvar.frmoff.01696"},
+               {"cbook = 'wang'", "Norv.ca.tekvar.frmoff.postedmeanwhile"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    Voucher("U1", 1, 2);
+    const long line = Line("U1", "71", 10);
+    // The other session acts once the run has read the period's vouchers.
+    bool done = false;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (done || e.original.find("select distinct iperiod,isignseq") == std::string::npos) return;
+      done = true;
+      Exec(std::string("update GL_accvouch set ") + c.set + " where coutno_id = N'U1'");
+    });
+    ca::frmoff f;
+    Run(f);
+    db::SetTrace(nullptr);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Flags("U1"), "-1,-1");
+    EXPECT_EQ(LineState(line), "U1|1");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText(c.key, "U1") + "\r\n"});
+    EXPECT_TRUE(f.bRefused);
+  }
+}
+
 // Each voucher is voided in a transaction of its own: a failure keeps the vouchers before it
 // voided, leaves the failing one whole and ends the run with the error.
 TEST_F(Reversal, VoidingCommitsPerVoucher) {

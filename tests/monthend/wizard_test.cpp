@@ -1,5 +1,8 @@
 // The close wizard's pages: the steps with their buttons and markers, Back from every step, the
 // module check, the voucher-line check, the reconciliation, and Cancel.
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,12 +10,25 @@
 #include "platform/db/diagnostics.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/html.h"
+#include "vouchers/generation/frmvocre.h"
 
 namespace monthend_test {
 namespace {
 
 class Wizard : public MonthEnd {
  public:
+  // The texts a frame shows, top to bottom: its labels that are shown and say something.
+  static std::vector<std::string> ShownLines(ca::frmchout& f, const ui::Control& frame) {
+    std::vector<const ui::Label*> labels;
+    for (const ui::Control* c : f.Controls()) {
+      auto* label = dynamic_cast<const ui::Label*>(c);
+      if (label && c->Container() == &frame && c->Visible() && !label->Caption().empty()) labels.push_back(label);
+    }
+    std::stable_sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->Top() < b->Top(); });
+    std::vector<std::string> out;
+    for (auto* label : labels) out.push_back(label->Caption());
+    return out;
+  }
   void SetUp() override {
     MonthEnd::SetUp();
     // The demo's reversed voucher comes back as complete pending lines when the form loads: set
@@ -59,6 +75,9 @@ TEST_F(Wizard, StepsButtonsAndMarkersWithTheLedger) {
   at();
   EXPECT_TRUE(g.Text1.Visible());
   EXPECT_FALSE(g.Label16.Visible());
+  // The inputs again, none of the result's lines (its difference included) left among them.
+  EXPECT_EQ(ShownLines(g, g.Frame4), (std::vector<std::string>{g.Label15.Caption(), g.Label11.Caption(),
+                                                                g.Label12.Caption()}));
   EXPECT_EQ(pages, (std::vector<std::string>{
                        "step 1 | next3 | 207 215 216 217",
                        "step 2 | back next1 | 208 215 216 217",
@@ -188,31 +207,33 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
   inputsShown();
 }
 
-// One pending line of each kind, closing January on a March login: only a complete, unbuilt,
-// undeleted line of the month being closed blocks; an incomplete one with an amount is listed in a
-// question, answered Yes here (the close may go on without it). The lines of the months after it,
-// the login month's included, are not this close's business.
+// One pending line of each kind, closing January on a March login: a complete, unbuilt,
+// undeleted line of the login period or any before it blocks, whatever its period against the
+// month being closed, and the page names its period; an incomplete one of the month being closed
+// with an amount is listed in a question, answered Yes here (the close may go on without it). A
+// line after the login period is not this close's business.
 TEST_F(Wizard, TheVoucherLineCondition) {
   struct Case {
     const char* name;
     const char* values;  // iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel
-    bool blocks;
+    const char* blocks;  // the periods the page names; nullptr when the check passes
     bool asks;
   } cases[] = {
-      {"complete", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"complete, negative amount", "1, -4, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"empty summary", "1, 10, N'', N'转', '140402', '500102', 0, 0", false, true},
-      {"no summary", "1, 10, NULL, N'转', '140402', '500102', 0, 0", false, true},
-      {"no debit account", "1, 10, N'摘要', N'转', N'', '500102', 0, 0", false, true},
-      {"no credit account", "1, 10, N'摘要', N'转', '140402', NULL, 0, 0", false, true},
-      {"no voucher type", "1, 10, N'摘要', NULL, '140402', '500102', 0, 0", false, true},
-      {"zero amount", "1, 0, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"built", "1, 10, N'摘要', N'转', '140402', '500102', 1, 0", false, false},
-      {"deleted", "1, 10, N'摘要', N'转', '140402', '500102', 0, 1", false, false},
-      {"complete, next month", "2, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"complete, login month", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"incomplete, login month", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false, false},
-      {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"complete", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", "1", false},
+      {"complete, negative amount", "1, -4, N'摘要', N'转', '140402', '500102', 0, 0", "1", false},
+      {"empty summary", "1, 10, N'', N'转', '140402', '500102', 0, 0", nullptr, true},
+      {"no summary", "1, 10, NULL, N'转', '140402', '500102', 0, 0", nullptr, true},
+      {"no debit account", "1, 10, N'摘要', N'转', N'', '500102', 0, 0", nullptr, true},
+      {"no credit account", "1, 10, N'摘要', N'转', '140402', NULL, 0, 0", nullptr, true},
+      {"no voucher type", "1, 10, N'摘要', NULL, '140402', '500102', 0, 0", nullptr, true},
+      {"zero amount", "1, 0, N'摘要', N'转', '140402', '500102', 0, 0", nullptr, false},
+      {"built", "1, 10, N'摘要', N'转', '140402', '500102', 1, 0", nullptr, false},
+      {"deleted", "1, 10, N'摘要', N'转', '140402', '500102', 0, 1", nullptr, false},
+      {"complete, next month", "2, 10, N'摘要', N'转', '140402', '500102', 0, 0", "2", false},
+      {"complete, login month", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", "3", false},
+      {"built, login month", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", nullptr, false},
+      {"incomplete, login month", "3, 10, NULL, N'转', '140402', '500102', 0, 0", nullptr, false},
+      {"complete, after the login month", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", nullptr, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,6 +241,7 @@ TEST_F(Wizard, TheVoucherLineCondition) {
     Exec(std::string("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, "
                      "cledsjtid, bbuild, bdel) values (N'结转本期发生人工费用', ") + c.values + ")");
     auto f = Open();
+    ASSERT_EQ(f->gCloseMonth, 1);
     f->Command3.Click();
     f->Command1.Click();
     Prompts();
@@ -231,17 +253,16 @@ TEST_F(Wizard, TheVoucherLineCondition) {
       EXPECT_NE(asked[0].find(T("frmchout.CloseWithout")), std::string::npos);
     }
     EXPECT_EQ(f->gStep, 4);
-    // A blocking line is January's: the page names its period.
     EXPECT_EQ(f->Label8.Caption(),
-              c.blocks ? ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1") : T("frmchout.04288"));
+              c.blocks ? ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", c.blocks) : T("frmchout.04288"));
     EXPECT_EQ(Page(*f), c.blocks ? "step 4 | back | 208 209 216 217" : "step 4 | back next1 | 208 210 216 217");
     f->Unload();
   }
 }
 
-// The incomplete lines of the month being closed are listed (kind, product, cost centre, amount,
-// what each lacks) before the close, those of a later month not, the login month's included; No,
-// also the default of a box nobody answers, keeps the month open with its reason.
+// The incomplete lines of the month being closed are listed (kind, cost centre, amount, what each
+// lacks) before the close, those of a later month not, the login month's included; No, also the
+// default of a box nobody answers, keeps the month open with its reason.
 TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
   Exec("delete from pl_CO_CA_SPDf");
   Exec("insert into pl_CO_CA_SPDf (iPeriod, cType, cInvCode, cDeptID, iamo, ccomments, cZWVoucherType, cborsjtid, "
@@ -276,8 +297,8 @@ TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
     const auto asked = Prompts();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], ca::GetText("Norv.ca.tekvar.frmchout.IncompleteLines", 2, 1) +
-                            "\r\n材料数量差异 S001 05 32.50: " + missing("Credit") + "\r\n" +
-                            ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用") + " 06 -1200.00: " +
+                            "\r\n材料数量差异 机加工车间 32.50: " + missing("Credit") + "\r\n" +
+                            ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用") + " 装配车间 -1200.00: " +
                             missing("Summary") + " / " + missing("VoucherType") + "\r\n" +
                             T("frmchout.CloseWithout"));
     EXPECT_EQ(Boxes().back().flags, ca::vbYesNo + ca::vbQuestion + ca::vbDefaultButton2);
@@ -289,6 +310,78 @@ TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
     EXPECT_EQ(Scalar("select bflag_ca from gl_mend where iperiod = 1"), "False");
     f->Unload();
   }
+}
+
+// The question names each incomplete line as the voucher generation (CA0618) names it, where the
+// person goes next: kind, the cost centre the generation lists it under, amount. Lines of one kind
+// stand apart by their centres: a cost object's line under its object's department (outsourced
+// ones too), a centre's line under its centre, a sales order's line and a centre nobody set up
+// under none. The generation's select-all names the same lines the same way.
+TEST_F(Wizard, TheIncompleteLinesAreNamedAsTheGenerationNamesThem) {
+  Exec("delete from pl_CO_CA_SPDf");
+  struct Case {
+    const char* name;
+    const char* columns;  // iamo, cPPid, cUsePPID, cDeptID, iSBVSubSN, cSBVCode
+    const char* shown;    // the line as the question names it
+  } cases[] = {
+      {"an assembly order's cost object",
+       "11, (select min(iRealCOID) from ca_coreal where cDeptID = '06'), 0, NULL, NULL, NULL", "装配车间 11.00"},
+      {"a machining order's cost object, assembly given as its centre",
+       "12, (select min(iRealCOID) from ca_coreal where cDeptID = '05'), 0, '06', NULL, NULL", "机加工车间 12.00"},
+      {"an outsourced cost object of assembly", "13, 1002, 1, NULL, NULL, NULL", "装配车间 13.00"},
+      {"machining's own line", "14, NULL, 0, '05', NULL, NULL", "机加工车间 14.00"},
+      {"assembly's own line", "15, NULL, 0, '06', NULL, NULL", "装配车间 15.00"},
+      {"a sales order's line", "16, NULL, 0, '05', 1, 'SO1'", "16.00"},
+      {"a centre nobody set up", "17, NULL, 0, '99', NULL, NULL", "17.00"},
+  };
+  const std::string kind = ca::GetText("enum:enum_ca_ctype:结转产品入库差异");
+  const std::string missing = ca::GetText("Norv.ca.tekvar.frmvocre.MissingCredit");
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    Exec(std::string("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, cPPid, cUsePPID, cDeptID, iSBVSubSN, cSBVCode, "
+                     "ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel) select N'结转产品入库差异', 1, ") +
+         c.columns + ", N'摘要', N'转', '640102', NULL, 0, 0");
+    expected.push_back(kind + " " + c.shown + ": " + missing);
+  }
+  ASSERT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where cPPid is not null"), "3");
+  // The entries of a box's list: its lines after the first, less `dropAtEnd` lines at its end.
+  auto entries = [](const std::string& text, size_t dropAtEnd) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, next; at <= text.size(); at = next + 2) {
+      next = text.find("\r\n", at);
+      if (next == std::string::npos) next = text.size();
+      lines.push_back(text.substr(at, next - at));
+    }
+    return std::vector<std::string>(lines.begin() + 1, lines.end() - static_cast<long>(dropAtEnd));
+  };
+
+  auto f = Open();
+  f->Command3.Click();
+  f->Command1.Click();
+  Prompts();
+  f->Command3.Click();
+  auto asked = Prompts();
+  ASSERT_EQ(asked.size(), 1u);
+  const auto named = entries(asked[0], 1);
+  ASSERT_EQ(named.size(), expected.size());
+  for (size_t i = 0; i < named.size(); ++i) EXPECT_EQ(named[i], expected[i]) << cases[i].name;
+  f->Unload();
+
+  // The generation form lists them all (the login period is March) and its select-all says what
+  // each lacks, naming each line the same way, in its own order.
+  auto vocre = std::make_shared<ca::frmvocre>();
+  vocre->Load();
+  ASSERT_TRUE(vocre->gOpen);
+  vocre->Show();
+  ASSERT_EQ(vocre->SGD1.Rows(), 1 + static_cast<int>(std::size(cases)));
+  vocre->Toolbar1_ButtonClick(vocre->Toolbar1.Buttons("deselall"));
+  asked = Prompts();
+  ASSERT_EQ(asked.size(), 1u);
+  auto listed = entries(asked[0], 0);
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  vocre->Unload();
 }
 
 TEST_F(Wizard, TheReconciliation) {
@@ -307,13 +400,18 @@ TEST_F(Wizard, TheReconciliation) {
     const char* result;   // Label16's key
     bool offered;
     const char* shown;    // the balance as Label18 shows it
+    const char* difference;  // work in process less the balance as shown under them; nullptr none
   } cases[] = {
-      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true, "0.00"},
-      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true, "0.00"},
-      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true, "1234.50"},
-      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true, "1234.51"},
-      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false, "1234.51"},
-      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true, "0.00"},
+      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true, "0.00", nullptr},
+      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true, "0.00", nullptr},
+      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true, "1234.50", nullptr},
+      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true, "1234.51", "-0.01"},
+      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false, "1234.51", "-0.01"},
+      {"more in process than in the ledger", "2500", "1000.25", 0, false, "frmchout.04294", true, "1000.25", "1499.75"},
+      {"half a cent either side", "10.005", "10.004", 0, true, "frmchout.04299", false, "10.00", "0.01"},
+      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true, "0.00", nullptr},
+      {"another balance kind against work in process", "7.5", "1234.5", -1, false, "frmchout.04294", true, "0.00",
+       "7.50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +443,12 @@ TEST_F(Wizard, TheReconciliation) {
     EXPECT_TRUE(f->Label18.Visible());
     EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
                                                                   {com::Variant("1405"), com::Variant(c.shown)}));
+    // The page's lines as they stand, top to bottom: where the amounts differ, the difference
+    // under the two amounts.
+    std::vector<std::string> expected = {f->Label15.Caption(), f->Label16.Caption(), f->Label18.Caption(),
+                                         f->Label19.Caption()};
+    if (c.difference) expected.push_back(ca::GetText("Norv.ca.tekvar.frmchout.difference", c.difference));
+    EXPECT_EQ(ShownLines(*f, f->Frame4), expected);
     // The title moves down 300 twips over the result's lines, clear of them.
     EXPECT_EQ(f->Label15.Top(), titleTop + 300);
     EXPECT_LE(f->Label15.Top() + f->Label15.Height(), f->Label16.Top());

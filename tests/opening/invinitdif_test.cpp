@@ -349,6 +349,22 @@ TEST_F(InvInitDif, AFailedSaveLeavesTheClassAsItWas) {
   EXPECT_EQ(Stored().size(), 4u);
 }
 
+// Another user posts the inventory opening while this form edits it: the save reads the mark
+// where it writes, is refused in words and writes nothing.
+TEST_F(InvInitDif, ASaveOfBalancesAnotherUserPostedMeanwhileWritesNothing) {
+  Plant("(0, 'M001', 30, 3)");
+  const auto before = Stored();
+  auto& f = OpenDif();
+  Choose("0101 | 钢材铸件");
+  Key("Modi");
+  Grid().EditCell(1, 5, "31");
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'IN'");
+  Key("Save");
+  EXPECT_EQ(AllPrompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.opening.postedmeanwhile")});
+  EXPECT_EQ(f.State(), "edit");
+  EXPECT_EQ(Stored(), before);
+}
+
 TEST_F(InvInitDif, PostMarksTheInventoryOpeningAndEndsChanges) {
   auto& f = OpenDif();
   ui::Interactions().QueueAnswer(7, "提示：记帐后期初数据不允许修改，是否记帐？");

@@ -114,6 +114,21 @@ TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
   }
 }
 
+// The form lets an edit begin on unposted balances; while it is open another user posts them. The
+// save reads the mark where it writes: refused in words, nothing written, the typed figure kept.
+TEST_F(Post, ASaveOfBalancesAnotherUserPostedMeanwhileWritesNothing) {
+  OpenForEditing();
+  Type(Kits(), "OnLineQuan", "10");
+  const auto before = OpeningSnapshot();
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  Key("Save");
+  EXPECT_EQ(OpeningSnapshot(), before);
+  EXPECT_EQ(form_->State(), "edit");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, ca::GetText("Norv.ca.tekvar.opening.postedmeanwhile"));
+  EXPECT_EQ(Cell(Kits(), "OnLineQuan"), "10");
+}
+
 TEST_F(Post, PostingNeedsTheBaseVersionAndTheMark) {
   Start();
   Open();

@@ -396,5 +396,49 @@ TEST_F(Save, ALockedRowAsksRetryOrCancel) {
   EXPECT_EQ(asked[5].prompt.rfind("still locked", 0), 0u) << asked[5].prompt;
 }
 
+// The difference handling and the variance on closed orders may change only before a month's
+// calculation is closed, as the dialog decides when it opens for editing. Another user closes
+// January, calculated, while the dialog is in edit mode with both open: a save that changes either
+// reads that where it writes, is refused naming the month, and writes nothing; one that leaves
+// them as stored still goes through.
+TEST_F(Save, TheDifferenceHandlingStandsOnNoMonthClosedMeanwhile) {
+  const struct {
+    const char* name;
+    std::function<void(ca::frmProperty&)> change;
+  } cases[] = {
+      {"the difference handling", [](ca::frmProperty& f) { f.CYFTOpt[1].Click(); }},
+      {"the variance on closed orders", [](ca::frmProperty& f) { f.chkCaldifOnClosed.Click(); }},
+  };
+  const std::string refusal = ca::GetText("Norv.ca.tekvar.frmproperty.variancefixed", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("update gl_mend set bflag_ca = 0");
+    Exec("delete from pl_CO_CalOption");
+    form_ = std::make_shared<ca::frmProperty>();
+    auto& f = Editing();
+    f.sstbProp.SetTab(6);
+    ASSERT_TRUE(f.CYFTOpt[1].Enabled());
+    ASSERT_TRUE(f.chkCaldifOnClosed.Enabled());
+    c.change(f);
+    LeaveFirstCalculation();
+    const auto before = Snapshot();
+    Prompts();
+    EXPECT_FALSE(f.cmdApply_Click());
+    EXPECT_EQ(Prompts(), std::vector<std::string>{refusal});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(f.Dirty());
+    f.Unload();
+  }
+  // Another option changed, the two as stored: saved.
+  form_ = std::make_shared<ca::frmProperty>();
+  auto& f = Editing();
+  f.InCode([&] { f.optOthers[1].SetValue(true); });
+  f.SetDirty();
+  EXPECT_TRUE(f.cmdApply_Click());
+  EXPECT_EQ(Value("select cValue from accinformation where cSysID = 'CA' and cName = 'iCostSourceOther'"), "1");
+  EXPECT_EQ(Option("8730"), "0");
+  EXPECT_EQ(Option("87253"), "0");
+}
+
 }  // namespace
 }  // namespace options_test

@@ -140,6 +140,34 @@ test('the page\'s size: a newer size replaces one not yet sent, and a size waits
   assert.strictEqual(h.queue.busy, false);
 });
 
+// A press on a control that the commands before it may enable: its command is decided once they
+// are answered, in its place in the line, before what the person did after it.
+test('a gesture decided later keeps its place and is decided only once those before it are answered', async () => {
+  const h = harness({answerAtOnce: false});
+  let enabled = false, asked = 0;
+  h.queue.push('set Text1 500101');
+  h.queue.later(() => { ++asked; return enabled ? 'toolbar Toolbar2 refer' : null; });
+  h.queue.push('click Command2');
+  assert.deepStrictEqual(h.sent, ['set Text1 500101']);
+  assert.strictEqual(asked, 0, 'not decided while the typed value runs');
+  enabled = true;  // the typed value's answer enables it
+  await h.answer();
+  assert.deepStrictEqual(h.sent, ['set Text1 500101', 'toolbar Toolbar2 refer']);
+  await h.answer();
+  assert.deepStrictEqual(h.sent, ['set Text1 500101', 'toolbar Toolbar2 refer', 'click Command2']);
+  await h.answer();
+  // Still disabled once answered, or failing to decide: nothing is sent, the next command follows.
+  h.queue.push('set Text1 1001');
+  h.queue.later(() => null);
+  h.queue.later(() => { throw new Error('gone'); });
+  h.queue.push('click Command1');
+  await h.answer();
+  assert.deepStrictEqual(h.sent.slice(3), ['set Text1 1001', 'click Command1']);
+  await h.answer();
+  assert.strictEqual(h.queue.busy, false);
+  assert.strictEqual(asked, 1);
+});
+
 test('a window left incomplete sends nothing', async () => {
   const h = harness();
   h.queue.push(null);

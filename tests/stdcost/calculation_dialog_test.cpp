@@ -2,6 +2,7 @@
 // step, its failure path and what must not act while the calculation runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,9 +22,6 @@
 
 namespace {
 
-using stdcost_test::GateLogin;
-using stdcost_test::HookedStCost;
-using stdcost_test::StdCostDb;
 
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
@@ -44,27 +42,13 @@ std::string VouchersFirst(const std::string& vouchers) {
          "）：请先在凭证查询（CA0617）中删除这些凭证（已记账的凭证请冲销，并将冲销凭证记账），再重新计算。";
 }
 
-class CalculationDialogTest : public StdCostDb {
+class CalculationDialogTest : public stdcost_test::CalculationDb {
  protected:
-  void SetUp() override {
-    StdCostDb::SetUp();
-    gate = std::make_shared<GateLogin>();
-    gate->connectionString = login->connectionString;
-    gate->basePath = login->basePath;
-    gate->month = 1;
-    gate->loginDate = com::DateSerial(2026, 1, 31);
-    ca::G().gLogin = gate;
-    ca::G().gCalPrevPeriod = 0;
-    cost = std::make_shared<HookedStCost>();
-    ca::G().gStCost = cost;
-    // The opening balances posted, as the calculation's opener requires.
-    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
-  }
   void TearDown() override {
     db::ClearFaults();
     if (form && form->Loaded()) form->Unload();
     form.reset();
-    StdCostDb::TearDown();
+    CalculationDb::TearDown();
   }
   ca::frmStCost& Open() {
     form = std::make_shared<ca::frmStCost>();
@@ -101,8 +85,6 @@ class CalculationDialogTest : public StdCostDb {
            (form->CancelCmd.Enabled() ? "X" : "-");
   }
 
-  std::shared_ptr<GateLogin> gate;
-  std::shared_ptr<HookedStCost> cost;
   std::shared_ptr<ca::frmStCost> form;
 };
 
@@ -278,6 +260,37 @@ TEST_F(CalculationDialogTest, ARecalculationNamesTheReopenedLinesItReplaced) {
   EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
 }
 
+// Amounts another user stored over the calculation's own figures (two labour lines of January):
+// a new calculation of the month replaces them and its result names each, with the amount stored,
+// what replaced it and what the calculation before gave; a line the new calculation makes no more
+// is named as gone. The next calculation, with none stored, names none.
+TEST_F(CalculationDialogTest, ARecalculationNamesTheStoredAmountsItReplaced) {
+  Open();
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  const std::string labour = "select ID from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生人工费用' and iamo = ";
+  const std::string kept = Rows(labour + "3845.45").front(), gone = Rows(labour + "13245.45").front();
+  // Another session: one amount stored over its figure, and one line that no cost object of the
+  // month stands behind any more.
+  Exec("update pl_CO_CA_SPDf set iamo = 23000 where ID = " + kept);
+  Exec("update pl_CO_CA_SPDf set iamo = 13000, cPPid = 9999 where ID = " + gone);
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  auto money = [](double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); };
+  EXPECT_EQ(LastBox(), std::string("计算成功！但是发现有 7 个警告,详细请查看检查报告！") + "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editsreplaced", 2) + "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editreplaced", "结转本期发生人工费用 MO2026010001-2 S002 机加工车间",
+                                       money(23000), money(3845.45), money(3845.45)) +
+                           "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.linestate.editgone", "结转本期发生人工费用 机加工车间", money(13000), "",
+                                       money(13245.45)));
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and (iamo in (23000, 13000) or cPPid = 9999)"),
+            (std::vector<std::string>{"0"}));
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
+}
+
 TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {
   struct Case {
     const char* month;
@@ -328,6 +341,8 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
        kDbRefused + testsupport::kDiskFull},
+      // The digests of its inputs fail after the earlier run's were deleted and the first written.
+      {"FROM inventory t WHERE", false, "", kDbRefused + std::string("the step failed")},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
       {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",
@@ -685,10 +700,12 @@ TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplaces
 // when another session holds what it would replace: the base version changed after the check (or
 // before it, the dialog listing the old one), the month closed (naming who closed it), inventory
 // accounting's close of the month taken back, the opening balances unposted, another calculation
-// runs, a pending line of the month is in another user's hands. Each refusal names what changed or who holds it; the month
-// keeps its results, lines, findings and status; after a base-version refusal the dialog lists the
-// new base, and a new check calculates with it.
+// runs, a pending line of the month is in another user's hands. Each refusal names what changed or
+// who holds it; the month keeps its results, lines, findings and status, which a change of the
+// base version makes stale; after a base-version refusal the dialog lists the new base, and a new
+// check calculates with it.
 TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
+  constexpr const char* kBaseChanged = "计算后 CA0412 的数据已修改，请重新计算";
   struct Case {
     const char* name;
     const char* beforeCheck;  // another session's change before the check ("" none)
@@ -696,18 +713,19 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     const char* runHeld;      // the gate's reason of another session's running calculation
     std::string box;
     const char* listed;       // the dialog's version list afterwards
+    const char* status = "计算成功";
   } cases[] = {
       {"the base version changed after the check", "",
        kMakeBase202601002, "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
-       "202601002 | 2026年1月圆钢调价版本"},
+       "202601002 | 2026年1月圆钢调价版本", kBaseChanged},
       {"the base version changed before the check, the dialog open",
        kMakeBase202601002, "", "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
-       "202601002 | 2026年1月圆钢调价版本"},
+       "202601002 | 2026年1月圆钢调价版本", kBaseChanged},
       {"the base version cleared", "", "update pl_CO_CoVersion set DefaultVer = '0'", "",
        kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 （无基础核算版本）：本次计算没有进行。请重新检查后再计算。"),
-       ""},
+       "", kBaseChanged},
       {"another calculation runs", "", "", "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。",
        kFailed + std::string("另一次成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。请在它结束后再计算。"),
        kEntry},
@@ -735,6 +753,9 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
        kFailed + std::string("检查之后期初数据（CA0155）已恢复为未记账：本次计算没有进行，没有写入任何数据。请在期初数据中记账后"
                              "再检查、计算。"),
        kEntry},
+      {"another user made a voucher of a January line after the check", "",
+       "update pl_CO_CA_SPDf set bbuild = 1, copernum = N'R9' where iPeriod = 1 and cType = N'结转本期发生加工费'", "",
+       kFailed + ca::GetText("Norv.ca.tekvar.frmStCost.vouchersmade", 1, "R9"), kEntry},
       {"a pending line held in another user's edit", "",
        "insert into CA_control (csource, cuser, cID, ccomputer) select 'sheet', 'wang', cast(ID as nvarchar(20)), 'PC-B' "
        "from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生加工费'",
@@ -760,7 +781,7 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     ASSERT_EQ(texts->boxes.size(), shown + 1);
     EXPECT_EQ(LastBox(), c.box);
     EXPECT_EQ(Month(), before);
-    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    EXPECT_EQ(form->lblCalculated.Caption(), c.status);
     EXPECT_EQ(form->ComboSelVer.Text(), c.listed);
     EXPECT_EQ(Buttons(), "K-X");
   }
@@ -786,6 +807,31 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
   }
 }
 
+// Another user's close holds January's pending lines by the period's lock (as a calculation
+// would): the run is refused naming each line with the close and its holder, and takes nothing.
+TEST_F(CalculationDialogTest, LinesHeldWholeByAnotherUsersCloseRefuseTheRun) {
+  CalculatedOnAFreshCompany();
+  Open();
+  form->ChkCmd.Click();
+  ASSERT_EQ(LastBox(), kClean);
+  Exec("insert into CA_control (csource, cuser, cID, ccomputer, cFunction) values ('sheet', 'wang', N'period 1', "
+       "'PC-B', 'CA0615')");
+  const std::string pending = Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0").at(0);
+  ASSERT_NE(pending, "0");
+  const auto before = Month();
+  form->CmpCmd.Click();
+  const std::string box = LastBox();
+  EXPECT_EQ(box.rfind(kFailed + std::string("1月有 ") + pending + " 行待生成凭证行正被其他用户", 0), 0u) << box;
+  // Each line shown (the first twenty) named with the close that holds it.
+  const std::string held = ": 单据正被用户 wang 在 PC-B 上的月末处理（CA0615）中使用，请等该用户放开后再试！\r\n";
+  size_t named = 0;
+  for (size_t at = box.find(held); at != std::string::npos; at = box.find(held, at + 1)) ++named;
+  EXPECT_EQ(named, std::min<size_t>(std::stoul(pending), ca::CutList::kShown)) << box;
+  EXPECT_NE(box.find("\r\n结转产品入库差异 "), std::string::npos) << box;
+  EXPECT_EQ(Month(), before);
+  EXPECT_EQ(Rows("select cuser, cID from CA_control"), std::vector<std::string>{"wang|period 1"});
+}
+
 // Each cost input the calculation reads, stored for the month after its run, makes the dialog say
 // that the result is stale and by which function; the same value stored back, or another month's
 // rows, do not; a new run stands on the inputs again.
@@ -802,7 +848,9 @@ TEST_F(CalculationDialogTest, AnInputStoredAfterTheRunMakesItStale) {
       {"update pl_CO_OmCost set fRelCost = fRelCost + 1 where iPeriod = 1", "", "计算后 CA0391 的数据已修改，请重新计算"},
       {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (1, '5', 'B', '06', 5, 95)",
        "", "计算后 CA0311 的数据已修改，请重新计算"},
-      {"update pl_CO_OMCOReal set cVenCode = 'V02' where iPeriod = 1; delete from ca_enmop where iperiod = 1", "",
+      {"update pl_CO_OMCOReal set cDeptID = case cDeptID when '05' then '06' else '05' end where iPeriod = 1; "
+       "delete from ca_enmop where iperiod = 1",
+       "",
        "计算后 CA0115, CA0311 的数据已修改，请重新计算"},
       {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (2, '5', 'B', '06', 5, 95)",
        "", "计算成功"},

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/registry.h"
 #include "fixture.h"
-#include "formservice/components/adoconnection.h"
-#include "formservice/components/stcostlogic.h"
 #include "stdcost/calculation/clsstcost.h"
 
 namespace {
 
 using stdcost_test::StdCostDb;
-using V = com::Variant;
 
 class FebruaryTest : public StdCostDb {
  protected:
@@ -33,34 +29,7 @@ class FebruaryTest : public StdCostDb {
     ca::clsStCost january;
     january.CalStCost("202601001");
     january.UpdateCalStatus(true);
-    // January closed: the batches that reached their quantity complete in period 1.
-    Exec("update ca_pronb set bcompmark = 1, icompperiod = 1, iEndYear = 2026 "
-         "where iproductmonth = 1 and ihisqua + icurqua >= iQua");
-    Exec("update ca_pronb set ihisqua = ihisqua + icurqua, icurqua = 0 where iproductmonth = 1");
-    Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
-    Exec("update gl_mend set bflag_ia = 1 where iperiod = 2");
-    // The first login into February.
-    ca::Registry();
-    auto globals = com::NewDictionary();
-    globals->Set(V("$gperiod$"), V::Long(2));
-    globals->Set(V("$gsysperiod$"), V::Integer(2));
-    globals->Set(V("$gcn$"), ca::WrapConnection(g.gSuiteDb->AdoConnection()));
-    com::CallMethod(V(com::CreateObject(ca::kStCostLogicProgId)), "Init", {V(com::ObjectPtr(globals))});
-    // The outsourced cost objects of February (CA0115), the castings issued to the contractor
-    // (CA0390) and his fee from the order line (CA0391).
-    g.gConn->Execute("exec CaP_RefreshCO_OM 1, 2, '2026-02-01', '2026-02-28'");
-    om_ = Scalar("select iRealCOID from pl_CO_OMCOReal where iPeriod = 2 and cOmCode = 'OM2026020001'").ToString();
-    Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
-         "values (2, " + om_ + ", 'M003', 100, 180, 18000, 0, 0)");
-    Exec("insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) values (2, " + om_ + ", 6100, 0)");
-    // Assembly's work in process (CA0311): ordered less received to the month's end.
-    Exec("insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values "
-         "(2, '5', 'MO2026010002-1', '06', 0, 5), (2, '13', 'MO2026020002-1', '06', 10, 90)");
-    g.gLoginMonth = "202602";
-    g.gCalPeriod = 2;
-    g.gCalPrevPeriod = 1;
-    g.gCalBeginDate = com::DateSerial(2026, 2, 1);
-    g.gCalEndDate = com::DateSerial(2026, 2, 28);
+    om_ = CloseJanuaryAndTakeFebruary();
     db::ClearProcedureCalls();
     ca::clsStCost february;
     february.CalStCost("202601001");

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "../common/demodb.h"
+#include "core/registry.h"
+#include "formservice/components/adoconnection.h"
+#include "formservice/components/stcostlogic.h"
 #include "language_texts.h"
 #include "platform/com/error.h"
 #include "platform/db/procedures.h"
@@ -136,12 +139,73 @@ class StdCostDb : public catest::DemoDb {
     g.gConn->Execute("update pl_CO_CalOption set bCalOk = 1 where iPeriod = 1");
   }
 
+  // January, calculated, closed as the month end leaves it, and February taken as its first login
+  // and the cost-input tables' "取数" take it, as the calculation period; the id of February's
+  // outsourced cost object.
+  std::string CloseJanuaryAndTakeFebruary() {
+    using V = com::Variant;
+    auto& g = ca::G();
+    // January closed: the batches that reached their quantity complete in period 1.
+    Exec("update ca_pronb set bcompmark = 1, icompperiod = 1, iEndYear = 2026 "
+         "where iproductmonth = 1 and ihisqua + icurqua >= iQua");
+    Exec("update ca_pronb set ihisqua = ihisqua + icurqua, icurqua = 0 where iproductmonth = 1");
+    Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+    Exec("update gl_mend set bflag_ia = 1 where iperiod = 2");
+    // The first login into February.
+    ca::Registry();
+    auto globals = com::NewDictionary();
+    globals->Set(V("$gperiod$"), V::Long(2));
+    globals->Set(V("$gsysperiod$"), V::Integer(2));
+    globals->Set(V("$gcn$"), ca::WrapConnection(g.gSuiteDb->AdoConnection()));
+    com::CallMethod(V(com::CreateObject(ca::kStCostLogicProgId)), "Init", {V(com::ObjectPtr(globals))});
+    // The outsourced cost objects of February (CA0115), the castings issued to the contractor
+    // (CA0390) and his fee from the order line (CA0391).
+    g.gConn->Execute("exec CaP_RefreshCO_OM 1, 2, '2026-02-01', '2026-02-28'");
+    const std::string om =
+        Scalar("select iRealCOID from pl_CO_OMCOReal where iPeriod = 2 and cOmCode = 'OM2026020001'").ToString();
+    Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+         "values (2, " + om + ", 'M003', 100, 180, 18000, 0, 0)");
+    Exec("insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) values (2, " + om + ", 6100, 0)");
+    // Assembly's work in process (CA0311): ordered less received to the month's end.
+    Exec("insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values "
+         "(2, '5', 'MO2026010002-1', '06', 0, 5), (2, '13', 'MO2026020002-1', '06', 10, 90)");
+    g.gLoginMonth = "202602";
+    g.gCalPeriod = 2;
+    g.gCalPrevPeriod = 1;
+    g.gCalBeginDate = com::DateSerial(2026, 2, 1);
+    g.gCalEndDate = com::DateSerial(2026, 2, 28);
+    return om;
+  }
+
   // Prompts of the message boxes shown so far.
   std::vector<std::string> Prompts() {
     std::vector<std::string> out;
     for (const auto& b : texts->boxes) out.push_back(b.prompt);
     return out;
   }
+};
+
+// The calculation dialog's January on the demo company: a login on the month's last day that
+// records what the function gate was asked, and the calculation service with its hook.
+class CalculationDb : public StdCostDb {
+ protected:
+  void SetUp() override {
+    StdCostDb::SetUp();
+    gate = std::make_shared<GateLogin>();
+    gate->connectionString = login->connectionString;
+    gate->basePath = login->basePath;
+    gate->month = 1;
+    gate->loginDate = com::DateSerial(2026, 1, 31);
+    ca::G().gLogin = gate;
+    ca::G().gCalPrevPeriod = 0;
+    cost = std::make_shared<HookedStCost>();
+    ca::G().gStCost = cost;
+    // The opening balances posted, as the calculation's opener requires.
+    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  }
+
+  std::shared_ptr<GateLogin> gate;
+  std::shared_ptr<HookedStCost> cost;
 };
 
 }  // namespace stdcost_test

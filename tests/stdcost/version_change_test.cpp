@@ -12,6 +12,7 @@
 #include "language_texts.h"
 #include "platform/db/diagnostics.h"
 #include "platform/ui/interactions.h"
+#include "stdcost/calculation/calcinputs.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/frmversionmanage.h"
 
@@ -545,6 +546,23 @@ TEST_F(VersionChangeTest, TheChangeMeetsNoCalculationAndTheBaseAsItIsNow) {
   Change();
   EXPECT_EQ(LastPrompt(), "变更基础核算版本完成!");
   EXPECT_EQ(Base(), "202602001");
+}
+
+// A month calculated in the base version the change replaces stands on it no more: its calculation
+// says so, naming the change of base version, and so would its close.
+TEST_F(VersionChangeTest, AMonthCalculatedInTheOldBaseIsStaleAfterTheChange) {
+  AddFebruaryVersion();
+  auto& conn = *ca::G().gSuiteDb->AdoConnection();
+  ca::clsStCost january;
+  january.CalStCost("202601001");
+  january.UpdateCalStatus(true);
+  ca::RecordCalculationInputs(conn, 1);
+  ASSERT_EQ(ca::ChangedCalculationInputs(conn, 1), std::vector<std::string>{});
+  Open();
+  Mark("202602001");
+  Change();
+  ASSERT_EQ(LastPrompt(), "变更基础核算版本完成!");
+  EXPECT_EQ(ca::ChangedCalculationInputs(conn, 1), std::vector<std::string>{"CA0412"});
 }
 
 // The change stands on what its check read before the question: February open for costing and

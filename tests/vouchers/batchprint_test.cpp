@@ -124,7 +124,7 @@ TEST_F(BatchPrint, TitleRowFollowsTheTabAndEachPrintWritesOneRow) {
     f->printpreview();
     EXPECT_EQ(Titles(), std::vector<std::vector<std::string>>{alone});
     EXPECT_EQ(Boxes(), std::vector<std::string>{"64 提示: " + ca::GetText(tab == 5 ? "Norv.ca.tekvar.frmvofin.exportonly"
-                                                                                  : "Norv.ca.tekvar.portal.nodata")});
+                                                                                  : "Norv.ca.tekvar.frmvofin.nolines")});
   }
   EXPECT_TRUE(suite::PrintJobs().empty());
 }
@@ -151,7 +151,8 @@ TEST_F(BatchPrint, AWorkbookExportOfASummaryWithAControlCharacterOpens) {
 
 // Only the login period's grids can be edited, so it is the one period a batch change writes (see
 // BatchChangesWriteNothingWhereTheGridsAreReadOnly). A kind's summary goes to every free line its
-// tab lists, those without a cost object too, and the user is told how many lines it changed.
+// tab lists, those without a cost object too, and the user is told how many lines it changed and
+// how many a voucher being made holds.
 TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   const long labour = Line(kLabour, 1);
   const long noObject = Line(kLabour, 1, "cPPid = NULL");
@@ -180,9 +181,11 @@ TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{kReceipt, kLabour}));
   const std::string info = "64 标准成本" + std::string(11, ' ') + ": ";
+  // The line a voucher being made holds kept its summary, and is counted beside the lines changed.
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
                          info + "请输入摘要！",
-                         "64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": 已修改 2 行凭证行的摘要。"}));
+                         "64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": 已修改 2 行凭证行的摘要。\r\n" +
+                             ca::GetText("Norv.ca.tekvar.frmvofin.BatchHeldOne", 1L, std::string(kLabour))}));
   // Refused characters dropped, blanks kept; the line without a cost object, which the labour
   // tab lists under its cost centre, too.
   for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), " its ok ") << id;

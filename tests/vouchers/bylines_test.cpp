@@ -169,7 +169,9 @@ TEST_F(ByLine, AFailureHalfWayLeavesNoRowAndNoChangedLine) {
   Write(*f, false);
   EXPECT_EQ(db::PendingFaults(), 0);
   EXPECT_EQ(Written(), std::vector<std::string>{"old|NULL|1001|1|0|-|-|1"});
-  for (long id : ids) EXPECT_EQ(Line(id, "isnull(copernum, '-'), isnull(cbordepart, '-'), isnull(ddate, '-')"), "-|-|-");
+  for (long id : ids) {
+    EXPECT_EQ(Line(id, "isnull(copernum, '-'), isnull(cbordepart, '-'), isnull(convert(varchar(10), ddate, 120), '-')"), "-|-|-");
+  }
   EXPECT_EQ(f->RowCount(), 3);
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);

@@ -24,6 +24,7 @@
 #include "platform/ui/interactions.h"
 #include "vocre_fixture.h"
 #include "vouchers/common/generationrun.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
@@ -164,9 +165,16 @@ TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
        [](EndedRun&, auto& f, auto&, long) { Press(*f, "deselall"); }, kAsBefore, ""},
       {"a mark in a list shown while the run lived", false, WhileItLived,
        [](EndedRun&, auto& f, auto&, long id) { f->SGD1.ClickCell(RowOf(*f, id), col::kMark); }, kAsBefore, ""},
+      // The run changed the lines the form showed: the first edit is told so, and the lines read
+      // anew show held by the run; a click on one gives the run back, and the edit then stores.
       {"an edit of a line form shown before the run", true, BeforeTheRun,
-       [](EndedRun&, auto&, auto& v, long) { v->SGD7.EditCell(1, AmountColumn(*v), "55"); }, {"55|摘要", "20|摘要"},
-       ""},
+       [](EndedRun&, auto&, auto& v, long) {
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditNotBegun);
+         EXPECT_TRUE(ca::ShownHeld(v->SGD7, ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")), 1));
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditNotBegun);
+         EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "55"), ui::kEditEnded);
+       },
+       {"55|摘要", "20|摘要"}, ""},
       {"a click on a held line of a line form shown while the run lived", true, WhileItLived,
        [](EndedRun&, auto&, auto& v, long) { v->SGD7.ClickCell(1, AmountColumn(*v)); }, kAsBefore, ""},
       {"the batch summary of a line form shown before the run", true, BeforeTheRun,
@@ -210,6 +218,9 @@ TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
     m.meet(*this, f, v, a);
     const std::string title = m.lineForm ? InVofin(GivenBack(run, 2)) : InVocre(GivenBack(run, 2));
     std::vector<std::string> told{title};
+    // A line form that read the lines before the run says first that the run changed them.
+    if (m.lineForm && m.opened == BeforeTheRun)
+      told.insert(told.begin(), InVofin(ca::LinesChangedText(3, {1, "CA0618", userId_})));
     if (*m.alsoTold) told.push_back(InVofin(m.alsoTold));
     EXPECT_EQ(Boxes(), told);
     EXPECT_EQ(Lines(), before);
@@ -368,8 +379,8 @@ TEST_F(EndedRun, APartlySavedRunIsToldAsItStands) {
 }
 
 // Another session builds two of the three lines a loaded tab shows into a voucher: the edit of
-// one of them is refused for what is true of it, and the tab is loaded again, once, the user told
-// that two lines left it; the line left is edited as before.
+// one of them is refused for what is true of it, naming the voucher as the ledger does, and the tab
+// is loaded again, once, the user told that two lines left it; the line left is edited as before.
 TEST_F(EndedRun, AnEditThatMeetsBuiltLinesLoadsTheTabAgainAndSaysHowManyLeft) {
   const long a = Line(kSales, 10), b = Line(kSales, 20), c = Line(kSales, 30);
   auto v = LineForm();
@@ -377,9 +388,13 @@ TEST_F(EndedRun, AnEditThatMeetsBuiltLinesLoadsTheTabAgainAndSaysHowManyLeft) {
   Boxes();
   Exec("update pl_CO_CA_SPDf set bbuild = 1, copernum = N'7' where ID in (" + std::to_string(a) + ", " +
        std::to_string(b) + ")");
+  // The voucher in the ledger, as the ledger numbers it (its reversal is another voucher).
+  Exec("insert into GL_accvouch (coutsysname, coutno_id, csign, ino_id, iperiod) values (N'CA', N'7', N'记', 3, 1)");
+  Exec("insert into GL_accvouch (coutsysname, coutno_id, csign, ino_id, iperiod, coutsign) values (N'CA', N'7', N'记', 9, "
+       "1, N'冲销凭证')");
   v->SGD7.EditCell(1, AmountColumn(*v), "55");
   EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + Title("Norv.ca.tekvar.frmvofin.01913") + ": " +
-                                              ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "7") + "\r\n" +
+                                              ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "记-0003") + "\r\n" +
                                               ca::GetText("Norv.ca.tekvar.frmvofin.TabReloaded", 2L)});
   ASSERT_EQ(v->SGD7.Rows(), 3);
   const int id = ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")).id;

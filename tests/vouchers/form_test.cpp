@@ -20,6 +20,7 @@
 #include "platform/com/object.h"
 #include "platform/db/diagnostics.h"
 #include "portal/handle.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/gridloader.h"
 
@@ -152,18 +153,15 @@ TEST_F(Form, TheLoadFillsTheListsAndOpensOnTheReceiptTab) {
   EXPECT_EQ(f->Combo3.ListCount(), 12);
   EXPECT_EQ(f->Combo3.ListIndex(), 0);
   EXPECT_EQ(f->Combo3.Tag(), "0");
+  // Each cost centre once, no blank entry: the demo has no line that stands under none.
   auto all = Names(g.gDeptsAll);
-  auto withBlank = all;
-  withBlank.push_back("");
-  auto combo4 = withBlank;
-  for (auto& n : Names(g.gDeptsProp2)) combo4.push_back(n);
   struct List {
     ui::SuiteComboBox* list;
     std::vector<std::string> items;
     int index;
   } lists[] = {
-      {&f->Combo1, withBlank, 0},
-      {&f->Combo4, combo4, 0},
+      {&f->Combo1, all, 0},
+      {&f->Combo4, all, 0},
       {&f->Combo10, Names(g.gDeptsProp1), 0},
       {&f->Combo13, all, 0},
       {&f->ComboOmCost1, all, 0},
@@ -601,6 +599,9 @@ TEST_F(Form, AVoucherTypeChoiceWritesTheKindsFreePendingLinesOfThePeriod) {
                                std::string("N'") + (c.list == &f->Combo6 ? "结转销售成本差异" : kReceipt) + "', 1, 1, N'调', 0, 0");
     Choose(*f, *c.list, 1);
     EXPECT_EQ(c.list->Tag(), "1");
+    // The list shows the new type: the user is told which lines keep theirs, and why.
+    EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmvofin.TypeHeldBy", 2L,
+                                                              ca::ShownName(ca::kKindNames, c.kind), "lee")});
     EXPECT_EQ(Type(free), "转");
     EXPECT_EQ(Type(blankHolder), "转");
     for (long id : {held, aside, built, numbered, later, other}) EXPECT_EQ(Type(id), "调") << id;

@@ -194,7 +194,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
 TEST_P(EditorTable, BeginLocksTheLineShowsItAfreshAndEndReleases) {
   ui::SuperGrid& g = *grid_;
   // Another user changed the first line after the grid was filled.
-  Exec("update pl_CO_CA_SPDf set iamo = 11, cborsjtid = NULL, ccomments = N'新摘要' where ID=" +
+  Exec("update pl_CO_CA_SPDf set iamo = 11, cborsjtid = '1406', ccomments = N'新摘要' where ID=" +
        std::to_string(ids_[0]));
   ASSERT_TRUE(g.ClickCell(1, c_.amount));
   ASSERT_TRUE(g.BeginEdit());
@@ -203,7 +203,7 @@ TEST_P(EditorTable, BeginLocksTheLineShowsItAfreshAndEndReleases) {
   EXPECT_TRUE(f_->m_KeyEdit);
   EXPECT_EQ(f_->m_OldText, "10.50");  // the text before the re-read
   EXPECT_EQ(Cell(1, c_.amount), "11.00");
-  EXPECT_EQ(Cell(1, c_.debit), "");
+  EXPECT_EQ(Cell(1, c_.debit), "1406");
   EXPECT_EQ(Cell(1, c_.credit), "1405");
   EXPECT_EQ(Cell(1, c_.summary), "新摘要");
   EXPECT_EQ(Total(), FullSum());
@@ -712,6 +712,35 @@ TEST_P(EditorTable, RowCheck) {
     else
       EXPECT_EQ(f_->gExit, r.result != 2);
   }
+}
+
+// The row check comes for every row the user leaves, not only for one typed in: an untouched line
+// whose credit account is empty keeps the user on it, saying what is missing. A row nobody can
+// complete here (the total row, a line another user's run holds, a period shown read-only) is
+// left without a word.
+TEST_P(EditorTable, TheRowCheckComesForEveryRowTheUserLeaves) {
+  ui::SuperGrid& g = *grid_;
+  Exec("update pl_CO_CA_SPDf set cborsjtid = '140401', ccomments = N's' where ID = " + std::to_string(ids_[1]));
+  Lay(true);
+  const std::string refusal = Box(ca::vbInformation, Key("01913")) + ": " + ca::GetText(Key("01966"));
+  ASSERT_TRUE(g.ClickCell(2, c_.amount));  // from the complete first line: nothing said
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_FALSE(g.ClickCell(3, c_.amount));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{refusal});
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(Stored(2, "isnull(cledsjtid, 'NULL')"), "NULL");
+  // Held by a run: it is left freely, as is the total row.
+  Paint(2, true);
+  EXPECT_TRUE(g.ClickCell(3, c_.amount));
+  EXPECT_TRUE(g.ClickCell(g.Rows() - 1, c_.amount));
+  EXPECT_TRUE(g.ClickCell(1, c_.amount));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  // Free again, in a period shown read-only.
+  Paint(2, false);
+  g.SetEditLock(true);
+  EXPECT_TRUE(g.ClickCell(2, c_.amount));
+  EXPECT_TRUE(g.ClickCell(3, c_.amount));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 TEST_P(EditorTable, RightDrag) {

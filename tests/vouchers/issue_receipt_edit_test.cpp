@@ -93,10 +93,10 @@ TEST_F(IssueReceipt, TheProcessLayoutEditsItsOwnCells) {
 
   // The begin of an edit re-reads the amount, accounts and summary into columns 2 to 5; the
   // process code and name stay.
-  Exec("update pl_CO_CA_SPDf set iamo = 70, cborsjtid = NULL, cledsjtid = '140402', ccomments = N'新' where ID=" + id2);
+  Exec("update pl_CO_CA_SPDf set iamo = 70, cborsjtid = '1406', cledsjtid = '140402', ccomments = N'新' where ID=" + id2);
   ASSERT_TRUE(g.ClickCell(r2, 3));
   ASSERT_TRUE(g.BeginEdit());
-  EXPECT_EQ(RowText(g, r2), (std::vector<std::string>{"P0701", "设备维修", "70.00", "", "140402", "新", "", "", id2}));
+  EXPECT_EQ(RowText(g, r2), (std::vector<std::string>{"P0701", "设备维修", "70.00", "1406", "140402", "新", "", "", id2}));
   g.CancelEdit();
   EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet'"), "0");
 

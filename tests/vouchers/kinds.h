@@ -15,11 +15,12 @@ constexpr const char* kOmCost = "结转本期发生加工费";
 constexpr const char* kWip = "结转在产更新差异";
 constexpr const char* kInventory = "结转存货更新差异";
 
-constexpr long kGrey = 0xE8E8E8, kTotal = 0xC7F3F7, kBandA = 0xEDFFFD, kBandB = 0xCEFFFA;
+constexpr long kGrey = 0xE8E8E8, kTotal = 0xC7F3F7, kBandA = 0xEDFFFD, kBandB = 0xCEFFFA, kIncomplete = 0xC0E0FF;
 
-// A cell's back colour as one letter: g grey, t total, a / b the bands, . none.
+// A cell's back colour as one letter: g grey, t total, a / b the bands, m a part a voucher still
+// needs, . none.
 inline char ColourLetter(long v) {
-  return v == kGrey ? 'g' : v == kTotal ? 't' : v == kBandA ? 'a' : v == kBandB ? 'b' : '.';
+  return v == kGrey ? 'g' : v == kTotal ? 't' : v == kBandA ? 'a' : v == kBandB ? 'b' : v == kIncomplete ? 'm' : '.';
 }
 
 // The key of one of the line form's texts.

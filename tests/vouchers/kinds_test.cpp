@@ -133,6 +133,8 @@ class Kinds : public Started {
 
 std::string Total() { return ca::GetText("Norv.ca.tekvar.frmdefration.00642"); }
 
+// Each kind's rows as loaded: grey where nothing is typed and on held lines, the bands, the total
+// row, and on a free line the cells a voucher still needs (amount, accounts, summary) marked.
 TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
   struct Case {
     int state;
@@ -142,7 +144,7 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
        {"1|销售出库|生产订单|MO2026010001|1|S001|输入轴|A-01|10.004|6401|1405|出库|||销售部|" + std::to_string(ids_["i.own"]),
         "1001||委外订单|OM2026010001|1|S004|箱体|A-04|5.00|||||||" + std::to_string(ids_["i.om"]),
         "|" + Total() + "|||||||15.004|||||||"},
-       {".......ggggggggg", ".......g....ggg.", "tttttttttttttttt"}},
+       {".......ggggggggg", ".......g.mmmggg.", "tttttttttttttttt"}},
       {4,
        {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|||" + std::to_string(ids_["l.own"]),
         "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||||" + std::to_string(ids_["l.om"]),
@@ -160,7 +162,7 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
         "1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|||" + std::to_string(ids_["m.own"]),
         "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||||" + std::to_string(ids_["m.om"]),
         "||" + Total() + "||||||158.00||||||"},
-       {".......g....ggg", ".......g....ggg", ".......gggggggg", "ttttttttttttttt"}},
+       {".......g.mmmggg", ".......g....ggg", ".......gggggggg", "ttttttttttttttt"}},
       // Bands by order number and model text; the held line grey from its amount on.
       {7,
        {"1|生产订单 |MO2026010001 |1 |S001 |输入轴 |A-01 |1.00|5001|1405||||" + std::to_string(ids_["w.1"]),
@@ -168,13 +170,13 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
         "2|生产订单 |MO2026010001 |2 |S002 |输出轴 |A-02 |3.00||||||" + std::to_string(ids_["w.3"]),
         "1001|委外订单 |OM2026010001 |1 |S004 |箱体 |A-04 |4.00||||||" + std::to_string(ids_["w.om"]),
         "|" + Total() + "||||||10.00||||||"},
-       {".aaaaaa....gg.", ".aaaaaaggggggg", ".bbbbbb....gg.", ".aaaaaa....gg.", "tttttttttttttt"}},
+       {".aaaaaa...mgg.", ".aaaaaaggggggg", ".bbbbbb.mmmgg.", ".aaaaaa.mmmgg.", "tttttttttttttt"}},
       // Bands by name and model text; the held line grey from its amount on.
       {8,
        {"|S001 |输入轴 |A-01 |1.00|1405|||||" + std::to_string(ids_["v.1"]),
         "|S001 |输入轴 |A-01 |2.00||||||" + std::to_string(ids_["v.2"]),
         "|S002 |输出轴 |A-02 |3.00||||||" + std::to_string(ids_["v.3"]), "|" + Total() + "|||6.00||||||"},
-       {".aaa....gg.", ".aaaggggggg", ".bbb....gg.", "ttttttttttt"}},
+       {".aaa..mmgg.", ".aaaggggggg", ".bbb.mmmgg.", "ttttttttttt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -247,7 +249,7 @@ TEST_F(Kinds, ProductIssueSwitchesLayoutByTheDepartment) {
   EXPECT_EQ(Grid(1), (std::vector<std::string>{"P0701|设备维修|2.50|6401|||||" + std::to_string(ids_["i.proc"]),
                                                "P0701|设备维修|1.25||||||" + std::to_string(ids_["i.proc2"]),
                                                Total() + "||3.75||||||"}));
-  EXPECT_EQ(Colours(1), (std::vector<std::string>{"..ggggggg", "......ggg", "ttttttttt"}));
+  EXPECT_EQ(Colours(1), (std::vector<std::string>{"..ggggggg", "...mmmggg", "ttttttttt"}));
   // No department: by order, with the lines without an order and without a cost centre.
   f_->Combo1.SetListIndex(3);
   f_->GRIDshow(1);

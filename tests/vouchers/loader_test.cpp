@@ -96,11 +96,11 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
                         // Each amount with every place stored; the total adds them in ten-thousandths.
                         "||" + ca::GetText("Norv.ca.tekvar.frmdefration.00642") + "|||||16.59|||||||"}));
   // Bands by document and line; a held line (even by blanks) grey from the amount on; the
-  // departments grey on every line.
+  // departments grey on every line; a free line's missing parts marked.
   EXPECT_EQ(Colours(1), ".aaaaaa....gg..");
   EXPECT_EQ(Colours(2), ".aaaaaagggggggg");
   EXPECT_EQ(Colours(3), ".bbbbbbgggggggg");
-  EXPECT_EQ(Colours(4), ".aaaaaa....gg..");
+  EXPECT_EQ(Colours(4), ".aaaaaa.mmmgg..");  // what a voucher still needs of the line, marked
   EXPECT_EQ(Colours(5), "ttttttttttttttt");
   EXPECT_EQ(f_->SGD7.Row(), 5);
   EXPECT_EQ(f_->SGD7.Col(), 14);

@@ -528,6 +528,66 @@ TEST_F(Query, AFailureWhileVoidingTheSecondRowLeavesEverythingAsBefore) {
   f->Unload();
 }
 
+// Another session changes what the deletion's checks passed, after them and before the deletion
+// writes: the ledger checks, signs or posts the voucher, posts its entry or opens it, or the month
+// its lines go back to is closed for costing. The deletion reads each again under its write lock
+// and refuses in words, naming what changed: nothing voided, the lines still built on the voucher,
+// no lock of its own left.
+TEST_F(Query, ADeletionRefusesWhatAnotherSessionChangedAfterItsChecks) {
+  const struct {
+    const char* what;
+    const char* change;
+    std::string why;
+  } cases[] = {
+      {"checked", "update GL_accvouch set ccheck = 'k' where coutsysname = 'CA'",
+       ca::GetText("Norv.ca.tekvar.frmvodel.02888")},
+      {"signed by the cashier", "update GL_accvouch set ccashier = 'c' where coutsysname = 'CA'",
+       ca::GetText("Norv.ca.tekvar.frmvodel.02890")},
+      {"posted", "update GL_accvouch set cbook = 'b' where coutsysname = 'CA'",
+       ca::GetText("Norv.ca.tekvar.frmvodel.02892")},
+      {"its entry posted", "insert into gl_ltdata1 (iperiod, isignseq, ino_id, cMaster) values (3, 2, 1, 'm')",
+       ca::GetText("Norv.ca.tekvar.frmvodel.02892")},
+      {"opened in the ledger",
+       "insert into GL_mvcontrol (cauth, cmachine, csign, cuser, ino_id, iperiod) values ('GL0201', 'WS-9', N'转', "
+       "'other', 1, 3)",
+       ca::GetText("Norv.ca.tekvar.frmvodel.ledgerInUse", "other", "WS-9")},
+      {"the login month closed", "update gl_mend set bflag_ca = 1 where iperiod = 3",
+       ca::GetText("Norv.ca.tekvar.frmvodel.linesMonthClosed", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"pl_CO_CA_SPDf", "CA_control", "GL_mvcontrol", "gl_ltdata1"})
+      Exec(std::string("delete from ") + table);
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    Exec("update gl_mend set bflag_ca = 0");
+    Voucher("V1", "标准成本结转", 1);
+    const long line = Line("V1", 100);
+    auto f = Open();
+    Boxes();
+    // The other session's change as the deletion reads the voucher's rows, its last read before
+    // it writes.
+    bool changed = false;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (changed || e.original.find("and  coutsign =N'") == std::string::npos) return;
+      changed = true;
+      Exec(c.change);
+    });
+    Press(*f, col::kDelete);
+    db::SetTrace(nullptr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-1", c.why)});
+    EXPECT_EQ(Flags("V1"), "-1,-1");
+    EXPECT_EQ(Scalar("select copernum + '|' + convert(nvarchar(5), bbuild) + '|' + convert(nvarchar(5), iPeriod) from "
+                     "pl_CO_CA_SPDf where ID = " + std::to_string(line)),
+              "V1|1|1");
+    EXPECT_TRUE(Rows("select * from CA_control").empty());
+    EXPECT_EQ(Rows("select cuser from GL_mvcontrol"),
+              std::string(c.what) == "opened in the ledger" ? std::vector<std::string>{"other"} : std::vector<std::string>{});
+    f->Unload();
+  }
+}
+
 // ---- the reversal ------------------------------------------------------------------------------
 
 TEST_F(Query, TheReversalWritesADebitAndACreditRowPerLine) {
@@ -643,6 +703,60 @@ TEST_F(Query, TheReversalsChecksAndRefusals) {
     EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'V1'"),
               std::to_string(c.written ? 2 * c.amounts.size() : 1));
     EXPECT_EQ(f->ListFills(), fills + (c.secondKind ? 0 : 1));
+    f->Unload();
+  }
+}
+
+// Another session changes what the reversal's checks passed, after them and before it writes: the
+// ledger takes the voucher's posting back or opens it, or another user reverses it. The reversal
+// reads each again under its write lock and refuses in words, naming what changed: no row in the
+// interface table, no window, no lock left.
+TEST_F(Query, AReversalRefusesWhatAnotherSessionChangedAfterItsChecks) {
+  const struct {
+    const char* what;
+    std::function<void(Query&)> change;
+    std::string why;
+  } cases[] = {
+      {"its posting taken back", [](Query& t) { t.Exec("update GL_accvouch set cbook = NULL where coutsysname = 'CA'"); },
+       ca::GetText("Norv.ca.tekvar.frmvodel.notposted")},
+      {"opened in the ledger",
+       [](Query& t) {
+         t.Exec("insert into GL_mvcontrol (cauth, cmachine, csign, cuser, ino_id, iperiod) values ('GL0201', 'WS-9', "
+                "N'转', 'other', 1, 3)");
+       },
+       ca::GetText("Norv.ca.tekvar.frmvodel.ledgerInUse", "other", "WS-9")},
+      {"reversed by another user", [](Query& t) { t.Voucher("V1", "冲销凭证", 2); },
+       ca::GetText("Norv.ca.tekvar.frmvodel.02904")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"pl_CO_CA_SPDf", "CA_control", "GL_mvcontrol"}) Exec(std::string("delete from ") + table);
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    Exec("delete from " + table_);
+    Voucher("V1", "标准成本结转", 1, 2, "cbook = 'b'");
+    Line("V1", 100);
+    calls_.clear();
+    RecordWindows();
+    auto f = Open();
+    Select(*f, RowOf(*f, "V1"));
+    Boxes();
+    // The other session's change as the reversal reads the voucher's rows, its last read before
+    // its lock and its transaction.
+    bool changed = false;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (changed || e.original.find("and not (coutsign=N'冲销凭证')") == std::string::npos) return;
+      changed = true;
+      c.change(*this);
+    });
+    Press(*f, col::kReverse);
+    db::SetTrace(nullptr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-1", c.why)});
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where cbordepart is not null or cleddepart is not null"), "0");
+    EXPECT_TRUE(Rows("select * from CA_control").empty());
     f->Unload();
   }
 }

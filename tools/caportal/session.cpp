@@ -696,6 +696,12 @@ const std::vector<Command>& CommandSteps::All() {
        [](Session&, ui::Form& form, const CommandWords& w) {
          ControlOf<ui::FlexGrid>(form, w[1]).ClickCell(std::stoi(w[2]), std::stoi(w[3]));
        }},
+      {"move", 4, "move GRID ROW COL",
+       "the arrow keys' move of a grid's current cell to a cell (its leave, row check and enter; no click)", false,
+       nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         ControlOf<ui::FlexGrid>(form, w[1]).KeyMoveTo(std::stoi(w[2]), std::stoi(w[3]));
+       }},
       {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false, nullptr,
        [](Session&, ui::Form& form, const CommandWords& w) {
          ControlOf<ui::FlexGrid>(form, w[1]).DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));

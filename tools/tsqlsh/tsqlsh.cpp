@@ -17,6 +17,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/types.h"
 #include "platform/server/server.h"
 
 namespace {
@@ -43,29 +44,9 @@ std::string Format(const com::Variant& v) {
       }
       return buf;
     }
-    case com::VarType::Date: {
-      // days since 1899-12-30
-      double serial = v.NumRaw();
-      long long days = static_cast<long long>(std::floor(serial)) - 25569;  // to the Unix epoch
-      long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
-      long long z = days + 719468;
-      long long era = (z >= 0 ? z : z - 146096) / 146097;
-      long long doe = z - era * 146097;
-      long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-      long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-      long long mp = (5 * doy + 2) / 153;
-      long long d = doy - (153 * mp + 2) / 5 + 1;
-      long long m = mp < 10 ? mp + 3 : mp - 9;
-      long long y = yoe + era * 400 + (m <= 2);
-      char buf[160];
-      if (secs) {
-        std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, secs / 3600,
-                      secs / 60 % 60, secs % 60);
-      } else {
-        std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
-      }
-      return buf;
-    }
+    case com::VarType::Date:
+      // as the layer stores a datetime: with its milliseconds where it has any
+      return db::DateText(v.NumRaw());
     default:
       try {
         return v.ToString();

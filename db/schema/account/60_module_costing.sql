@@ -296,6 +296,17 @@ CREATE TABLE pl_CO_CalInputs (
   PRIMARY KEY (iPeriod, cFunction)
 );
 
+-- The last change of a period's pending voucher lines by a calculation, a voucher run, a voucher
+-- deletion or a re-opening (a count each raises, the function's menu code, whose login): a voucher
+-- line form that read the lines before sees that its grids no longer show what is stored.
+CREATE TABLE CA_LineChange (
+  iPeriod   int NOT NULL PRIMARY KEY,
+  iStamp    int NOT NULL DEFAULT 0,
+  cFunction nvarchar(20) COLLATE SQLSRV,
+  cuser     nvarchar(20) COLLATE SQLSRV,
+  dChanged  datetime
+);
+
 -- Calculation work tables.
 CREATE TABLE pl_co_temp_instock_rdcode (
   cInvCode nvarchar(20) COLLATE SQLSRV,
@@ -650,7 +661,9 @@ CREATE TABLE pl_CO_CA_SPDf (
   copernum       nvarchar(100) COLLATE SQLSRV,
   cbordepart     nvarchar(51)  COLLATE SQLSRV,
   cleddepart     nvarchar(51)  COLLATE SQLSRV,
-  ddate          datetime
+  ddate          datetime,
+  -- The amount as the calculation wrote it: an amount a user stored over it differs from it.
+  iCalAmo        money
 );
 CREATE INDEX pl_CO_CA_SPDf_period ON pl_CO_CA_SPDf (iPeriod, cType);
 CREATE INDEX pl_CO_CA_SPDf_voucher ON pl_CO_CA_SPDf (copernum);

@@ -25,6 +25,7 @@
 #include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
 #include "platform/db/collation.h"
+#include "platform/db/digest.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
 #include "platform/db/procedures.h"
@@ -95,6 +96,53 @@ void Emit(const TraceEvent& e) {
   }
   if (sink) sink(e);
 }
+
+std::mutex gAccessMutex;
+AccessSink gAccess;
+// Counts the switches of the access trace; odd while it is on. A connection compares it with the
+// one it last saw before each statement.
+std::atomic<unsigned> gAccessGeneration{0};
+
+int AuthorizeTraced(void* data, int action, const char* a, const char* b, const char* database, const char* through) {
+  AccessEvent e;
+  switch (action) {
+    case SQLITE_READ: e.access = Access::Read; break;
+    case SQLITE_INSERT: e.access = Access::Insert; break;
+    case SQLITE_UPDATE: e.access = Access::Update; break;
+    case SQLITE_DELETE: e.access = Access::Delete; break;
+    default: return SQLITE_OK;
+  }
+  AccessSink sink;
+  {
+    std::lock_guard<std::mutex> lock(gAccessMutex);
+    sink = gAccess;
+  }
+  if (!sink) return SQLITE_OK;
+  e.catalog = static_cast<const Connection*>(data)->Catalog();
+  e.database = database ? database : "";
+  e.table = a ? a : "";
+  e.column = b && (action == SQLITE_READ || action == SQLITE_UPDATE) ? b : "";
+  e.through = through ? through : "";
+  if (const std::string* statement = static_cast<const Connection*>(data)->Compiling()) e.statement = *statement;
+  sink(e);
+  return SQLITE_OK;
+}
+
+// The statement a connection compiles or runs (a run may compile it again), for the access trace;
+// restored when a nested run returns.
+class CompilingScope {
+ public:
+  CompilingScope(const std::string*& slot, const std::string* statement) : slot_(slot), saved_(slot) {
+    slot_ = statement;
+  }
+  ~CompilingScope() { slot_ = saved_; }
+  CompilingScope(const CompilingScope&) = delete;
+  CompilingScope& operator=(const CompilingScope&) = delete;
+
+ private:
+  const std::string*& slot_;
+  const std::string* saved_;
+};
 
 // Keeps the module's text of the statement being run, restored when a nested call returns.
 class OriginalScope {
@@ -288,6 +336,14 @@ void SetTrace(TraceSink sink) {
 }
 
 bool TraceEnabled() { return gTraceOn.load(std::memory_order_relaxed); }
+
+void SetAccessTrace(AccessSink sink) {
+  std::lock_guard<std::mutex> lock(gAccessMutex);
+  const bool on = static_cast<bool>(sink);
+  gAccess = std::move(sink);
+  const unsigned generation = gAccessGeneration.load();
+  if (on != (generation % 2 == 1)) gAccessGeneration.store(generation + 1);
+}
 
 void SetDefaultBusyTimeout(int milliseconds) { gDefaultBusy.store(milliseconds); }
 int DefaultBusyTimeout() { return gDefaultBusy.load(); }
@@ -753,6 +809,7 @@ void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   try {
     RegisterCollation(db_);
+    RegisterDigest(db_);
     tsql::RegisterRuntime(db_);
     // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
     sqlite3_create_function_v2(db_, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, &RowHashAfterFunction,
@@ -822,6 +879,7 @@ void Connection::Close() {
   attached_.clear();
   setupPending_ = false;
   functionGeneration_ = 0;
+  accessGeneration_ = 0;
   functionData_.clear();
 }
 
@@ -854,6 +912,13 @@ void Connection::SetBusyTimeout(int milliseconds) {
 }
 
 void Connection::SyncFunctions() {
+  // The access trace goes with the functions: both are the process's, and a statement runs after
+  // this and only after it. Setting an authorizer makes SQLite compile each statement again at its
+  // next step; one compiled under it runs alike once it is gone.
+  if (const unsigned access = gAccessGeneration.load(std::memory_order_relaxed); access != accessGeneration_) {
+    sqlite3_set_authorizer(db_, access % 2 == 1 ? &AuthorizeTraced : nullptr, this);
+    accessGeneration_ = access;
+  }
   unsigned generation = internal::FunctionGeneration();
   if (generation == functionGeneration_) return;
   for (const auto& entry : internal::Functions(&generation)) {
@@ -1022,6 +1087,7 @@ long long Connection::RunWrite(const std::string& sqliteSql, const Binder& binde
       binder.Check(sqliteSql);
       CheckStatementFault(sqliteSql);
       lastCompiled_ = false;
+      CompilingScope compiling(compiling_, &sqliteSql);
       StatementInUse<CachedStatement> guard(entry);
       BindFrom(*entry, binder);
       int rc;
@@ -1069,6 +1135,7 @@ bool Connection::Compiles(const std::string& sqliteSql) {
   Ready();
   if (cache_.count(sqliteSql)) return true;
   SyncFunctions();
+  CompilingScope compiling(compiling_, &sqliteSql);
   auto fresh = std::make_unique<CachedStatement>();
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &fresh->stmt, &tail);
@@ -1112,6 +1179,7 @@ StatementResult Connection::RunText(const std::string& sql,
     return RunOne(sql, binds, options, known);
   }
   RequireText(sql, sql);
+  CompilingScope compiling(compiling_, &sql);
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
   // prepared statement is what runs.
   std::string rest = sql;
@@ -1528,6 +1596,7 @@ StatementResult Connection::RunOne(const std::string& sql,
                                    std::unique_ptr<CachedStatement> prepared) {
   const std::string& shown = options.shownAs ? *options.shownAs : sql;
   CheckStatementFault(shown);
+  CompilingScope compiling(compiling_, &shown);
   std::unique_ptr<CachedStatement> owned = std::move(prepared);
   CachedStatement* entry = StatementFor(sql, shown, cached, owned);
   if (!entry) return StatementResult{};

@@ -292,6 +292,8 @@ class Connection : public tsql::Executor {
   const std::string& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }
   const ErrorDetail& LastError() const { return lastError_; }
+  // The SQLite statement being compiled or run; nullptr between statements.
+  const std::string* Compiling() const { return compiling_; }
   // The SQLite connection, ready for statements (its schemas read, its databases attached).
   sqlite3* Handle();
   tsql::Session& Session();
@@ -479,6 +481,8 @@ class Connection : public tsql::Executor {
   bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;
+  const std::string* compiling_ = nullptr;
+  unsigned accessGeneration_ = 0;  // of the access trace (diagnostics.h), as last set on the handle
   unsigned long long schemaEpoch_ = 0;
   unsigned long long factsEpoch_ = 0;
   std::string writeLockStatement_;          // WriteLockStatement, as of writeLockEpoch_

@@ -104,6 +104,25 @@ using TraceSink = std::function<void(const TraceEvent&)>;
 void SetTrace(TraceSink sink);
 bool TraceEnabled();
 
+// Access trace, off by default: the sink sees what each statement reads and writes, table by
+// table and column by column, as SQLite compiles it on any of the layer's connections (its
+// authorizer), the procedures' and the functions' statements among them. A statement compiled
+// before the trace was switched on is compiled again at its next run, so that none is missed. The
+// sink runs inside SQLite's compiler: it must not use the connection.
+enum class Access { Read, Insert, Update, Delete };
+struct AccessEvent {
+  std::string catalog;   // Initial Catalog of the connection
+  std::string database;  // as SQLite names it: "main", "temp", an attached catalog
+  std::string table;
+  std::string column;    // "" for an insert or a delete, or a read of none of the table's columns
+  Access access = Access::Read;
+  std::string through;   // the innermost view or trigger the access is made through, "" for none
+  std::string statement; // the SQLite statement being compiled
+};
+using AccessSink = std::function<void(const AccessEvent&)>;
+// Installs a sink (an empty function switches the trace off).
+void SetAccessTrace(AccessSink sink);
+
 // Busy time-out (milliseconds) of connections opened from now on that do not give their own
 // ("Busy Timeout=" in the connection string). Default 5000.
 void SetDefaultBusyTimeout(int milliseconds);

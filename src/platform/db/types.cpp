@@ -522,17 +522,18 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool text
 
 size_t FormatDateText(double serial, char* out) {
   double days = std::floor(serial);
-  // Time of day as the runtime keeps it: the fraction's absolute value, rounded to the second.
-  long long seconds = std::llround(std::fabs(serial - days) * 86400.0);
+  // Time of day as a datetime keeps it: the fraction's absolute value, in steps of 1/300 second.
+  long long steps = std::llround(std::fabs(serial - days) * static_cast<double>(tsql::kStepsPerDay));
   if (serial < 0 && serial != days) {
     // Negative serials count the time forward from the integral day toward zero.
     days = std::ceil(serial);
-    seconds = std::llround(std::fabs(serial - days) * 86400.0);
+    steps = std::llround(std::fabs(serial - days) * static_cast<double>(tsql::kStepsPerDay));
   }
-  if (seconds >= 86400) {
+  if (steps >= tsql::kStepsPerDay) {
     days += 1;
-    seconds -= 86400;
+    steps -= tsql::kStepsPerDay;
   }
+  const long long ms = tsql::MillisOfSteps(steps), seconds = ms / 1000;
   int y, m, d;
   CivilFromDays(static_cast<long long>(days) + kSerialEpoch, y, m, d);
   if (y < 0 || y > 9999) {
@@ -552,14 +553,18 @@ size_t FormatDateText(double serial, char* out) {
   two(out + 5, m);
   out[7] = '-';
   two(out + 8, d);
-  if (seconds == 0) return 10;
+  if (ms == 0) return 10;
   out[10] = ' ';
   two(out + 11, static_cast<int>(seconds / 3600));
   out[13] = ':';
   two(out + 14, static_cast<int>((seconds / 60) % 60));
   out[16] = ':';
   two(out + 17, static_cast<int>(seconds % 60));
-  return 19;
+  if (ms % 1000 == 0) return 19;
+  out[19] = '.';
+  out[20] = static_cast<char>('0' + ms % 1000 / 100);
+  two(out + 21, static_cast<int>(ms % 100));
+  return 23;
 }
 
 std::string DateText(double serial) {

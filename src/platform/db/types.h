@@ -119,7 +119,9 @@ bool ApplyAffinity(Affinity a, tsql::StoreValue& v);
 // the statement is reset or its bindings cleared.
 void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool textOutlivesStep = false);
 
-// Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss".
+// Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss", with
+// ".mmm" where its time is not on a whole second (a datetime's steps of 1/300 second, see
+// tsql/storage.h).
 std::string DateText(double serial);
 // The same into `out` (room for kDateTextMax bytes); returns its length.
 inline constexpr size_t kDateTextMax = 96;

@@ -577,6 +577,14 @@ bool FlexGrid::ClickCell(int row, int col) {
   return true;
 }
 
+bool FlexGrid::KeyMoveTo(int row, int col) {
+  RequireUsable();
+  CheckCell(row, col);
+  if (row < fixedRows_ || col < fixedCols_) return false;
+  if (Parent() && !Parent()->MoveFocus(this)) return false;
+  return MoveTo(row, col, true) && Row() == row && Col() == col;
+}
+
 void FlexGrid::RightDrag(int row, int col, int toRow) {
   RequireUsable();
   CheckCell(row, col);
@@ -952,8 +960,16 @@ bool SuperGrid::MoveTo(int row, int col, bool byUser) {
       CancelEdit();  // code moves on: the refused text is dropped
     }
   }
-  if (byUser && rowDirty_ && row != Row()) {
-    if (RaiseRowLeave(Row()) == kEditPending) return false;
+  if (byUser && row != Row()) {
+    // The row check comes for every row the user leaves, typed in or not; the row's save only for
+    // a row typed in.
+    if (rowDirty_) {
+      if (RaiseRowLeave(Row()) == kEditPending) return false;
+    } else if (OnRowCheck && Row() >= FixedRows() && Row() < Rows()) {
+      int result = 2;
+      OnRowCheck(result, Row(), 0);
+      if (result == 1) return false;
+    }
   }
   if (row != Row()) rowDirty_ = false;
   return FlexGrid::MoveTo(row, col, byUser);

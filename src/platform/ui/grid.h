@@ -3,9 +3,9 @@
 //
 // Editing a cell from a test or a script follows the order of the real control:
 //   EditCell(r, c, text): the current cell moves to (r, c) as by a click (a pending edit of another
-//   cell is committed first, a dirty row is checked by RowCheck / RowCommit; a click into the cell
-//   of a pending edit, one the check refused, stays in that edit and the new text replaces the
-//   refused one), the edit begins
+//   cell is committed first, the row left is checked by RowCheck, a dirty one by RowCommit too; a
+//   click into the cell of a pending edit, one the check refused, stays in that edit and the new
+//   text replaces the refused one), the edit begins
 //   (EditBeginEnd(True)), the text is typed, then the edit is committed: the cell already holds the
 //   new text when CellDataCheck / CellCheck is raised, the text argument becomes the cell's text when
 //   the event returns, and EditBeginEnd(False) ends the edit.
@@ -183,6 +183,10 @@ class FlexGrid : public Control {
   // the cell became current.
   bool ClickCell(int row, int col);
   bool DoubleClickCell(int row, int col);
+  // The arrow keys' move to a cell: the grid takes the focus and its current cell moves there as a
+  // click moves it (the editing grids end a pending edit and check a changed row first, and may
+  // refuse), without the mouse's events and the click. Answers whether the cell became current.
+  bool KeyMoveTo(int row, int col);
   // A right-button drag: the button pressed over (row, col), the pointer moved over each row on
   // the way to `toRow` in that column, the button let go there. What it selects is the handlers'.
   void RightDrag(int row, int col, int toRow);

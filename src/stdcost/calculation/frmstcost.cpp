@@ -19,6 +19,7 @@
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/common/reopen.h"
 
 namespace ca {
@@ -169,6 +170,7 @@ void frmStCost::RunCalculation() {
     const int period = static_cast<int>(G().gCalPeriod);
     int32_t warnings = 0, errors = 0;
     std::vector<ReopenedLine> replaced;
+    std::vector<HandEdit> edits;
     // While the run goes, a change of the base version or a restore is refused naming it, and no
     // edit or voucher run can take a line the run replaces; a line already taken refuses the run
     // instead.
@@ -187,7 +189,11 @@ void frmStCost::RunCalculation() {
           // The lines that came back from reversed vouchers: the run deletes them with the period's
           // other pending lines and writes its own, so the user is told which they were.
           replaced = ReopenedPendingLines(period);
+          // So are the amounts users stored over its own figures: each is named with what replaces it.
+          edits = StoredHandEdits(CurrentConn(), period);
           StCost().CalStCost(m_CheckedVersion);
+          FindReplacements(CurrentConn(), period, edits);
+          MarkLinesChanged(CurrentConn(), {period}, "CA0411");
           CountCheckErrors(kCalculationRun, warnings, errors);
           StCost().UpdateCalStatus(errors == 0);
           KeepCheckFindings(kCalculationRun, period);
@@ -206,6 +212,7 @@ void frmStCost::RunCalculation() {
       if (warnings > 0) message += CheckWarningsText(warnings);
     }
     if (!replaced.empty()) message += kCrLf + ReplacedReopenedLinesMessage(replaced);
+    if (!edits.empty()) message += kCrLf + ReplacedHandEditsMessage(edits);
     ShowInfo(message);
     ShowCalStatus();
     ProgBar.SetValue(0);

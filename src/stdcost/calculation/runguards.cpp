@@ -1,6 +1,6 @@
 #include "stdcost/calculation/runguards.h"
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 
 namespace ca {
 
@@ -28,26 +29,17 @@ constexpr const char* kSource = "frmStCost";
 
 [[noreturn]] void Refuse(const std::string& text) { com::Raise(kErrCalculationRefused, text, kSource); }
 
-// The lines by id as the voucher forms show them: kind, item, cost centre and amount.
-std::map<std::string, std::string> LineLabels(const std::vector<std::pair<std::string, std::string>>& lines) {
-  std::string list;
-  for (const auto& [id, why] : lines) list += (list.empty() ? "" : ",") + id;
-  std::map<std::string, std::string> labels;
-  auto rs = CurrentConn().Execute(
-      "select l.ID,l.cType,l.cInvCode,isnull(d.cDepName,l.cDeptID) as cCentre,l.iamo from pl_CO_CA_SPDf l "
-      "left join department d on d.cDepCode=l.cDeptID where l.ID in (" + list + ")");
-  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
-    std::string label = ShownName(kKindNames, NullToEmpty(rs->Value("cType")));
-    for (const char* field : {"cInvCode", "cCentre"}) {
-      const std::string part = text::Trim(NullToEmpty(rs->Value(field)));
-      if (!part.empty()) label += " " + part;
-    }
-    const com::Variant amount = rs->Value("iamo");
-    if (!amount.IsNull()) label += " " + com::Format(amount, G().gMoneyFormat).ToString();
-    labels[std::to_string(static_cast<long long>(rs->Value("ID").ToDouble()))] = label;
-  }
+// The pending lines a calculation of `period` deletes and writes again: those not built into a
+// voucher; the first `first` of them when it is not 0.
+std::vector<std::string> PendingLineIds(int period, int first = 0) {
+  std::vector<std::string> ids;
+  auto rs = CurrentConn().Execute("select " + (first > 0 ? "top " + std::to_string(first) + " " : std::string()) +
+                                  "ID from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) +
+                                  " and isnull(bbuild,0)=0 order by ID");
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext())
+    ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
   if (rs && rs->State() == db::adStateOpen) rs->Close();
-  return labels;
+  return ids;
 }
 
 }  // namespace
@@ -100,21 +92,42 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
   ia->Close();
   if (!iaClosed) Refuse(GetText("Norv.ca.tekvar.frmStCost.iareopened", period));
   if (!IsMOOpeningPosted()) Refuse(GetText("Norv.ca.tekvar.frmStCost.openingunposted"));
+  // The check let no voucher of the month's lines stand; one made since would keep its lines
+  // beside those the run writes again, the month's costs carried twice.
+  auto made = CurrentConn().Execute(
+      "select distinct s.copernum from pl_CO_CA_SPDf s where s.iPeriod=" + std::to_string(period) +
+      " and s.bbuild=1 and not exists (select 1 from GL_accvouch g where g.coutsysname=N'CA' and "
+      "g.coutno_id=s.copernum and g.coutsign=N'冲销凭证' and g.cbook is not null and (g.iflag is null or g.iflag=2)) "
+      "order by s.copernum");
+  std::string runs;
+  for (; made && made->State() == db::adStateOpen && !made->Eof(); made->MoveNext())
+    runs += (runs.empty() ? "" : ", ") + NullToEmpty(made->Value("copernum"));
+  if (made && made->State() == db::adStateOpen) made->Close();
+  if (!runs.empty()) Refuse(GetText("Norv.ca.tekvar.frmStCost.vouchersmade", period, runs));
 }
 
-void PendingLineLocks::Take(int period) {
+void PendingLineLocks::Take(int period, const LineLockUse& use) {
   Release();
+  use_ = &use;
+  // A period without pending lines has none to hold (a line reopened into it meanwhile is seen by
+  // Confirm).
+  if (PendingLineIds(period, 1).empty()) return;
   // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
   lock_.gAuth = "0";
   lock_.guser = CurrentLogin().UserId();
   lock_.gcomputer = SessionComputer();
   lock_.gsource = "sheet";
-  lock_.gfunction = "CA0411";
+  lock_.gfunction = use.function;
   lock_.gid = PeriodLockId(period);
   // Taken first, so that no line's lock is taken after the look at the lines held.
-  if (!lock_.funtask())
-    Refuse(lock_.gDescription.empty() ? GetText("Norv.ca.tekvar.frmStCost.linesnotlocked", period)
-                                      : lock_.gDescription);
+  if (!lock_.funtask()) {
+    // Another's lock of the period (a calculation or a close) holds each of its lines.
+    if (lock_.gDescription.empty()) Refuse(GetText(use.notLockedKey, period, ""));
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (auto& id : PendingLineIds(period)) lines.emplace_back(std::move(id), lock_.gDescription);
+    if (lines.empty()) Refuse(GetText(use.notLockedKey, period, kCrLf + lock_.gDescription));
+    RefuseLines(period, lines);
+  }
   held_ = true;
   RefuseHeld(period, true);
 }
@@ -127,15 +140,22 @@ void PendingLineLocks::RefuseHeld(int period, bool release) {
   const std::vector<std::pair<std::string, std::string>> refused = lock_.HeldPendingLines(period);
   if (refused.empty()) return;
   if (release) Release();
-  const auto labels = LineLabels(refused);
+  RefuseLines(period, refused);
+}
+
+void PendingLineLocks::RefuseLines(int period, const std::vector<std::pair<std::string, std::string>>& refused) {
+  // Only the lines the box shows are named.
+  std::vector<std::string> shown;
+  for (const auto& [id, why] : refused)
+    if (shown.size() < static_cast<size_t>(CutList::kShown)) shown.push_back(id);
+  const auto labels = LineLabels(CurrentConn(), shown);
   CutList list;
   for (const auto& [id, why] : refused) {
     if (!list.NextShown()) continue;
     const auto label = labels.find(id);
     list.Add((label == labels.end() ? id : label->second) + ": " + why);
   }
-  Refuse(GetCountText("Norv.ca.tekvar.frmStCost.lineinuse", "Norv.ca.tekvar.frmStCost.linesinuse", list.Count(),
-                      period, list.Text()));
+  Refuse(GetCountText(use_->oneKey, use_->manyKey, list.Count(), period, list.Text()));
 }
 
 void PendingLineLocks::Release() {

@@ -155,15 +155,28 @@ RunVouchers Told(const std::vector<RunVoucher>& vouchers) {
       ++told.unsaved;
       continue;
     }
-    // As the ledger numbers it.
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "-%04ld", v.ledgerNo);
-    told.saved.push_back(v.sign + shown);
+    told.saved.push_back(LedgerVoucherName(v.sign, v.ledgerNo));
   }
   return told;
 }
 
 }  // namespace
+
+std::string LedgerVoucherName(const std::string& sign, long ledgerNo) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "-%04ld", ledgerNo);
+  return sign + shown;
+}
+
+std::string LedgerVoucherName(db::Connection& conn, const std::string& number) {
+  auto rs = conn.Execute("select max(csign) as csign, max(ino_id) as ino_id from GL_accvouch where coutsysname = N'CA' "
+                         "and coutno_id = N'" + SqlEscape(number) + "' and isnull(coutsign, '') <> N'冲销凭证'");
+  std::string name = number;
+  if (rs && !rs->Eof() && !rs->Fields(1L).Value().IsNull())
+    name = LedgerVoucherName(com::TextOf(rs->Fields(0L).Value()), static_cast<long>(rs->Fields(1L).Value().ToDouble()));
+  if (rs) rs->Close();
+  return name;
+}
 
 RunVouchers VouchersOfRun(db::Connection& conn, int32_t run) {
   return Told(LedgerVouchersOfRun(conn, std::to_string(run)));

@@ -50,6 +50,11 @@ struct RunVouchers {
   long unsaved = 0;
 };
 RunVouchers VouchersOfRun(db::Connection& conn, int32_t run);
+// A voucher as the ledger names it: its type and number, as 记-0003.
+std::string LedgerVoucherName(const std::string& sign, long ledgerNo);
+// The module's voucher `number` (copernum) by the ledger's name for it; `number` itself while the
+// ledger holds no such voucher.
+std::string LedgerVoucherName(db::Connection& conn, const std::string& number);
 
 // The statement that marks the lines of the run's voucher `number` built, of the ledger's voucher
 // type `sign`, as the save of that voucher in the ledger's window marks them.

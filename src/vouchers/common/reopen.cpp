@@ -16,6 +16,7 @@
 #include "platform/db/suite.h"
 #include "portal/handle.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 
 namespace ca {
 
@@ -193,6 +194,12 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
         return cleanUp(), ReopenResult::GivenUp;
     }
 
+    if (!found.empty() && !step([&] {
+          std::vector<int> periods;
+          for (const ReopenedLine& l : found) periods.push_back(l.toPeriod);
+          MarkLinesChanged(*suiteDb->AdoConnection(), periods, kLinesReopened);
+        }))
+      return cleanUp(), ReopenResult::GivenUp;
     if (!step([&] { suiteDb->CommitTrans(); })) return cleanUp(), ReopenResult::GivenUp;
     inTransaction = false;
   } catch (...) {

@@ -50,16 +50,39 @@ LineValues LineValuesOf(const std::function<std::string(const char* field)>& rea
   return line;
 }
 
+bool LinePartMissing(const std::string& value, bool amount) {
+  return amount ? com::Val(com::Variant(value)) == 0 : text::Trim(value).empty();
+}
+
 std::string MissingLineParts(const LineValues& line) {
   std::string parts;
   for (const Part& p : kParts) {
     const std::string& v = line.*p.value;
-    const bool missing = p.amount ? com::Val(com::Variant(v)) == 0 : text::Trim(v).empty();
-    if (!missing) continue;
+    if (!LinePartMissing(v, p.amount)) continue;
     if (!parts.empty()) parts += " / ";
     parts += GetText(p.missingKey);
   }
   return parts;
+}
+
+std::string LineLabelOf(const std::string& kind, const std::string& centre, const std::string& amount) {
+  std::string label = kind;
+  for (const std::string* part : {&centre, &amount})
+    if (!part->empty()) label += " " + *part;
+  return label;
+}
+
+std::string LineCentreNameSql(const std::string& table) {
+  // The sources of the generation's list, kind by kind: a line of a cost object stands under its
+  // object's department (of the objects in use, the outsourced ones of the costing period), a line
+  // without an object under its own centre unless it is a sales order's.
+  const std::string t = table + ".";
+  return "isnull(case when isnull(" + t + "cppid, 0) <> 0 and isnull(" + t + "cUsePPID, 0) = 0 then "
+         "(select cdepname from Caq_COReal where iRealCOID = " + t + "cppid) "
+         "when isnull(" + t + "cppid, 0) <> 0 and " + t + "cUsePPID = 1 then "
+         "(select cdepname from pl_CO_OMCOReal_Cur_v where iRealCOID = " + t + "cppid) "
+         "when isnull(" + t + "cppid, 0) = 0 and isnull(" + t + "iSBVSubSN, 0) = 0 then "
+         "(select cDepName from Caq_CostCenter where cDeptID = " + t + "cDeptID) end, N'')";
 }
 
 }  // namespace ca

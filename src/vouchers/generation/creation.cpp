@@ -26,6 +26,7 @@
 #include "portal/handle.h"
 #include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
@@ -330,6 +331,13 @@ bool frmvocre::CreateVouchers(bool merge) {
       auto& conn = CurrentConn();
       try {
         db::InTransaction(conn, [&] {
+          // Each month of the lines must still stand on its calculation where the run writes: a
+          // month whose inputs changed since has lines its calculation would no longer write.
+          std::vector<int> periods;
+          for (const std::string& list : lists)
+            for (int period : PeriodsOfLines(conn, "id in (" + list + ")")) periods.push_back(period);
+          refusal = StaleCalculationText(conn, periods, "Norv.ca.tekvar.frmvocre.RunStale");
+          if (!refusal.empty()) com::Raise(kErrLinesRefused, refusal, "frmvocre");
           // Numbered under the write lock: a run of another user that ends meanwhile has its number
           // on its lines by now, and none is given twice.
           run = NextRunNumber(conn);
@@ -368,6 +376,7 @@ bool frmvocre::CreateVouchers(bool merge) {
                            rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
                        nullptr, 128);
           RecordRunNumbers(conn, run);
+          MarkLinesChanged(conn, periods, "CA0618");
           // The ledger would refuse an entry its account asks a department of: the run is not kept.
           const std::vector<std::string> numbers = RunVoucherNumbers(rows);
           refusal = EntriesWithoutDepartment(conn, rows.table, numbers);

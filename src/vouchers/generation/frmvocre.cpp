@@ -20,6 +20,7 @@
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
 #include "vouchers/common/generationrun.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
@@ -372,13 +373,36 @@ void frmvocre::Form_Unload(int&) {
 
 void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
   IsSuccess = false;
-  std::string number;
+  std::string number, stale;
   try {
     if (rstCurrentVouch && !rstCurrentVouch->EOF_()) {
       const com::Variant sign = rstCurrentVouch->Field("csign");
       const com::Variant voucher = rstCurrentVouch->Field("coutno_id");
       number = voucher.IsNull() ? "" : voucher.ToString();
-      CurrentSuiteDb("frmvocre").Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
+      auto& suiteDb = CurrentSuiteDb("frmvocre");
+      db::InTransaction(
+          suiteDb,
+          [&] {
+            // The months of the voucher's lines read where they are built: a month whose inputs
+            // changed since it was calculated refuses the save, and the ledger takes the voucher
+            // back.
+            auto& conn = *suiteDb.AdoConnection();
+            const std::string lines = "copernum = N" + SqlQuote(number) + " and isnull(bbuild, 0) = 0";
+            const std::vector<int> periods = PeriodsOfLines(conn, lines);
+            // The voucher as the ledger numbered it.
+            const com::Variant no = rstCurrentVouch->HasField("ino_id") ? rstCurrentVouch->Field("ino_id") : com::Variant();
+            stale = StaleCalculationText(
+                conn, periods, "Norv.ca.tekvar.frmvocre.SaveStale",
+                no.IsNull() ? number : LedgerVoucherName(com::TextOf(sign), static_cast<long>(no.ToDouble())));
+            if (!stale.empty()) return;
+            suiteDb.Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
+            MarkLinesChanged(conn, periods, "CA0618");
+          },
+          db::TransactionMode::Write);
+    }
+    if (!stale.empty()) {
+      LangMsgBox(stale, vbExclamation, VocreTitle());
+      return;
     }
     IsSuccess = true;
   } catch (const com::Error& e) {

@@ -94,10 +94,8 @@ void frmvocre::ClearSelection() {
 }
 
 std::string frmvocre::LineLabel(int r) {
-  std::string label = SGD1.TextMatrix(r, vocre::kType);
-  for (int col : {vocre::kCostCentre, vocre::kAmount})
-    if (!SGD1.TextMatrix(r, col).empty()) label += " " + SGD1.TextMatrix(r, col);
-  return label;
+  return LineLabelOf(SGD1.TextMatrix(r, vocre::kType), SGD1.TextMatrix(r, vocre::kCostCentre),
+                     SGD1.TextMatrix(r, vocre::kAmount));
 }
 
 std::string frmvocre::MissingParts(int r) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/dbaccess.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -35,6 +36,7 @@ std::string BatchText(com::Dictionary& dict, const char* key) { return com::Text
 }  // namespace
 
 void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
+  TellLinesChangedElsewhere();
   if (entry.Key == "batchMoType")
     BatchModifyVoucherType();
   else
@@ -43,18 +45,32 @@ void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
 
 int frmvofin::PeriodShown() const { return Combo3.ListIndex() + 1; }
 
-// One statement: it changes every line it names or none. A failure is shown by its description
-// alone; the statement is no text for the user. `changed`: the lines it changed.
-bool frmvofin::RunBatchStatement(const std::string& sql, long* changed) {
+// One statement: it changes every line it names or none, in a transaction that reads the period's
+// month first: a month another user closed since the grids were loaded is not written. A failure is
+// shown by its description alone; the statement is no text for the user. `changed`: the lines it
+// changed. `alsoRead`, when given, reads in the same transaction after the write, so that what it
+// counts agrees with what was changed.
+bool frmvofin::RunBatchStatement(const std::string& sql, long* changed, const std::function<void()>& alsoRead) {
+  const int period = PeriodShown();
+  bool closed = false;
   try {
     long affected = 0;
-    detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
+    db::InTransaction(
+        CurrentSuiteDb(),
+        [&] {
+          closed = IsClosedPeriod(period);
+          if (closed) return;
+          detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
+          if (alsoRead) alsoRead();
+        },
+        db::TransactionMode::Write);
     if (changed) *changed = affected;
-    return true;
   } catch (const com::Error& e) {
     LangMsgBox(e.Description(), vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
     return false;
   }
+  if (closed) TellClosedMeanwhile("Norv.ca.tekvar.frmvofin.BatchClosedMeanwhile", period);
+  return !closed;
 }
 
 bool frmvofin::RefuseBatchOnLockedPeriod() {
@@ -63,6 +79,24 @@ bool frmvofin::RefuseBatchOnLockedPeriod() {
   LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.BatchReadOnly", com::Variant(period)), vbExclamation,
              GetText("Norv.ca.tekvar.frmvofin.01913"));
   return true;
+}
+
+frmvofin::HeldLines frmvofin::CountHeldLines(const std::string& fromWhere, const std::string& held) {
+  HeldLines out;
+  auto rs = CurrentSuiteDb().Query("select pl_co_ca_spdf.cuser, count(*) as n from pl_co_ca_spdf" + fromWhere + " and (" +
+                                   held + ") group by pl_co_ca_spdf.cuser order by pl_co_ca_spdf.cuser");
+  for (; !rs->Eof(); rs->MoveNext()) {
+    out.count += static_cast<long>(com::Val((*rs)("n")));
+    const std::string user = com::TextOf((*rs)("cuser"));
+    if (!user.empty()) out.holders += (out.holders.empty() ? "" : ", ") + user;
+  }
+  rs->Close();
+  return out;
+}
+
+std::string frmvofin::HeldLines::Text(const std::string& key, const std::string& kindShown) const {
+  const std::string by = holders.empty() ? key : key + "By";
+  return GetCountText(by + "One", by, count, kindShown, holders);
 }
 
 void frmvofin::BatchModifyComment() {
@@ -83,33 +117,19 @@ void frmvofin::BatchModifyComment() {
                             std::to_string(PeriodShown()) + CostObjectCondition(kind);
   const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(BatchText(*result, "comments")) + lines +
                           " and copernum is null";
+  // What the batch did, none included: a batch that changed nothing is no silent success. The lines
+  // of the kind a voucher being made holds are counted always, with who makes it: they kept their
+  // summary whatever else changed.
   long changed = 0;
-  if (!RunBatchStatement(sql, &changed)) return;
+  HeldLines held;
+  if (!RunBatchStatement(sql, &changed, [&] { held = CountHeldLines(lines, "copernum is not null"); }))
+    return;
   if (kind) GRIDshow(static_cast<int16_t>(kind->state));
-  // What the batch did, none included: a batch that changed nothing is no silent success. When it
-  // changed none, the lines of the kind a voucher being made holds are counted, with who makes it.
-  long held = 0;
-  std::string holders;
-  if (changed == 0) {
-    com::Try([&] {
-      auto rs = CurrentSuiteDb().Query("select cuser, count(*) as n from pl_co_ca_spdf" + lines +
-                                       " and copernum is not null group by cuser order by cuser");
-      for (; !rs->Eof(); rs->MoveNext()) {
-        held += static_cast<long>(com::Val((*rs)("n")));
-        const std::string user = com::TextOf((*rs)("cuser"));
-        if (!user.empty()) holders += (holders.empty() ? "" : ", ") + user;
-      }
-      rs->Close();
-    });
-  }
   const std::string shown = ShownName(kKindNames, cType);
-  std::string told = changed > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
-                     : held > 0  ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft")
-                                 : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()), shown);
-  if (held > 0) {
-    const std::string key = holders.empty() ? "Norv.ca.tekvar.frmvofin.BatchHeld" : "Norv.ca.tekvar.frmvofin.BatchHeldBy";
-    told += kCrLf + GetCountText(key + "One", key, held, shown, holders);
-  }
+  std::string told = changed > 0  ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
+                     : held.count > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft")
+                                      : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()), shown);
+  if (held.count > 0) told += kCrLf + held.Text("Norv.ca.tekvar.frmvofin.BatchHeld", shown);
   LangMsgBox(told, vbInformation, title);
 }
 

@@ -2,11 +2,13 @@
 // tab, and the voucher type each kind's pending lines of the period carry.
 #include <memory>
 
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
+#include "monthend/monthstate.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
@@ -60,8 +62,16 @@ void frmvofin::TellPeriodReadOnly() {
   LangMsgBox(text, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
+void frmvofin::TellClosedMeanwhile(const char* key, int period) {
+  LangMsgBox(GetText(key, period), vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
+  // The form learns of the close as a new opening would.
+  com::Try([] { RecomputeCurPeriod(); });
+  LockGridsFor(PeriodShown());
+}
+
 void frmvofin::FilterChoice(ui::SuiteComboBox& list) {
   if (list.Tag() == IndexText(list)) return;
+  TellLinesChangedElsewhere();
   if (&list == &KITOComboBox10 && KITOComboBox10.ListIndex() + 1 < Combo10.ListCount())
     Combo10.SetListIndex(KITOComboBox10.ListIndex() + 1);
   if (ShowOk) {
@@ -86,8 +96,11 @@ void frmvofin::Combo3_SelChange() {
       }
   auto shown = [this] { return static_cast<int>(com::Val(com::Variant(Combo3.List(Combo3.ListIndex())))); };
   LockGridsFor(shown());
-  if (ShowOk)
+  if (ShowOk) {
+    // Read before the grids: a change after this is told at the next use.
+    NoteLinesShown();
     for (int16_t state = 1; state <= 10; ++state) GRIDshow(state);
+  }
   Combo3.SetTag(IndexText(Combo3));
   // A load given up puts the previous period back: the locks follow the period shown.
   LockGridsFor(shown());
@@ -117,6 +130,8 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
 
   if (endEditFirst && !step([&] { grid.EndEdit(); })) return;
   if (list.Tag() == IndexText(list)) return;
+  // The choice writes the lines: a change by another user since they were read is told first.
+  TellLinesChangedElsewhere();
   if (!endEditFirst && !step([&] { grid.EndEdit(); })) return;
   if (list.ListCount() == 0 || list.List(list.ListIndex()).empty()) return;
   if (!m_SyncVoucherType) {
@@ -136,26 +151,58 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
   }
 
   // Only pending lines that are not part of a voucher take the type.
-  std::string code, sql;
+  std::string code, sql, lines;
   if (!step([&] {
         const std::string item = list.List(list.ListIndex());
         if (item.find(' ') == std::string::npos) com::Raise(5, "Invalid procedure call or argument", list.Name());
         code = VoucherTypeCode(item);
         const std::string period = PeriodText(Combo3.List(Combo3.ListIndex()));
-        if (byDepartment)
-          sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON "
-                "Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
-                period + " and bbuild=0 and copernum is null and Caq_COReal.cDepName =N'" +
-                SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
-        else
-          sql = "select * from pl_CO_CA_SPDf where ctype='" + std::string(kind->cType) + "' and iperiod=" + period +
-                " and bbuild=0 and copernum is null";
+        if (byDepartment) {
+          lines = " INNER JOIN Caq_COReal ON Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where "
+                  "pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
+                  period + " and bbuild=0 and Caq_COReal.cDepName =N'" + SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
+          sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf" + lines + " and copernum is null";
+        } else {
+          lines = " where ctype='" + std::string(kind->cType) + "' and iperiod=" + period + " and bbuild=0";
+          sql = "select * from pl_CO_CA_SPDf" + lines + " and copernum is null";
+        }
+      }))
+    return;
+  // The lines a voucher being made holds keep their type: the user's own choice says how many, so
+  // that the list is not taken for the type of every line.
+  HeldLines held;
+  const bool own = text::Trim(list.Tag()) != "-1";
+  // The lines are read and written in one transaction that reads their month first: a month
+  // another user closed since the grids were read keeps its lines as stored.
+  auto& suiteDb = CurrentSuiteDb(Name());
+  bool inTransaction = false, closed = false;
+  auto rollBack = [&] {
+    if (inTransaction) com::Try([&] { suiteDb.Rollback(); });
+    inTransaction = false;
+  };
+  if (!step([&] {
+        suiteDb.BeginTrans(db::TransactionMode::Write);
+        inTransaction = true;
       }))
     return;
   if (!step([&] {
-        rs = CurrentSuiteDb(Name()).Query(sql);
+        closed = IsClosedPeriod(PeriodShown());
+        if (!closed) rs = suiteDb.Query(sql);
       }))
+    return rollBack();
+  if (closed) {
+    rollBack();
+    // The choice forced after a load says nothing: the user's own goes back, told why.
+    if (text::Trim(list.Tag()) != "-1") {
+      TellClosedMeanwhile("Norv.ca.tekvar.frmvofin.BatchClosedMeanwhile", PeriodShown());
+      FromTag(list);
+    } else {
+      com::Try([] { RecomputeCurPeriod(); });
+      LockGridsFor(PeriodShown());
+    }
+    list.SetTag(IndexText(list));
     return;
+  }
   for (;;) {
     bool more = false;
     if (!step([&] {
@@ -173,12 +220,22 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
             rs->Update();
           }
         }))
-      return;
+      return rollBack();
     if (!more) break;
-    if (!step([&] { rs->MoveNext(); })) return;
+    if (!step([&] { rs->MoveNext(); })) return rollBack();
   }
   rs->Close();
+  if (own && !step([&] {
+        held = CountHeldLines(lines, "isnull(pl_CO_CA_SPDf.bdel, 0) = 0 and (pl_CO_CA_SPDf.copernum is not null or "
+                                     "ltrim(rtrim(isnull(pl_CO_CA_SPDf.cuser, ''))) <> '')");
+      }))
+    return rollBack();
+  if (!step([&] { suiteDb.CommitTrans(); })) return rollBack();
+  inTransaction = false;
   list.SetTag(IndexText(list));
+  if (held.count > 0)
+    LangMsgBox(held.Text("Norv.ca.tekvar.frmvofin.TypeHeld", ShownName(kKindNames, kind->cType)), vbInformation,
+               GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 }  // namespace ca

@@ -183,14 +183,12 @@ void frmvofin::Form_Load() {
           for (const auto& d : g.gDeptsAll->Items())
             for (ui::SuiteComboBox* list : {&Combo1, &Combo13, &Combo4, &KITOComboBox4, &ComboOmCost1})
               list->AddItem(d->Name());
-        Combo1.AddItem("");
-        Combo4.AddItem("");
+        // Each cost centre once, and no blank entry but where lines stand under none (below): the
+        // auxiliary centres are among all of them already.
         if (g.gDeptsProp1)
           for (const auto& d : g.gDeptsProp1->Items()) Combo10.AddItem(d->Name());
-        for (ui::SuiteComboBox* list : {&Combo1, &Combo13, &ComboOmCost1, &KITOComboBox4, &Combo10}) SelectFirst(*list);
-        if (g.gDeptsProp2)
-          for (const auto& d : g.gDeptsProp2->Items()) Combo4.AddItem(d->Name());
-        SelectFirst(Combo4);
+        for (ui::SuiteComboBox* list : {&Combo1, &Combo13, &ComboOmCost1, &KITOComboBox4, &Combo10, &Combo4})
+          SelectFirst(*list);
         // A pending line without a cost object stands under its own cost centre; one that names no
         // cost centre either (a reversed voucher's line comes back so) under the blank one, which
         // its kind's list then has.
@@ -271,6 +269,7 @@ void frmvofin::Form_Load() {
 
   if (!step([&] { ApplyPrintSettings(RTPrn(), "64"); })) return;
   if (!step([&] { BindPortalToolbar(*this, true); })) return;
+  NoteLinesShown();
   if (!step([&] {
         const int first = g.gICYFTMethod == 1 ? 0 : 1;
         SSTab1.SetTab(first);

@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "portal/handle.h"
 #include "vouchers/common/dberror.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/common/voucherprint.h"
 #include "vouchers/lines/grideditor.h"
 
@@ -146,6 +147,9 @@ class frmvofin : public ui::Form {
   void LockGridsFor(int period);
   // Why the lines of the period shown cannot be edited, and which period's can.
   void TellPeriodReadOnly();
+  // A save refused on `period`, closed by another user since the grids were read: told by `key`
+  // ({0} the month) under the form's title, and the form's grids of the month read-only from now.
+  void TellClosedMeanwhile(const char* key, int period);
 
   // The caption a kind's tab is given at load ("" for tab 2).
   static std::string TabCaption(int tab);
@@ -208,6 +212,15 @@ class frmvofin : public ui::Form {
   bool m_Dragging = false;
   std::vector<int> m_DragRows{0};
 
+  // What last changed the lines of the period shown (another user's calculation, voucher run,
+  // deletion or re-opening), taken when the form reads the period's grids.
+  void NoteLinesShown();
+  // The first step of each use of the form (a click, a key, a toolbar button, a tab, a list): when
+  // another user changed the period's lines since its grids were read, the user is told who and
+  // how, and every loaded tab is read again before anything else is done. True when it told (an
+  // edit being begun is not begun then). Nothing while a grid edits: the edit's save reads its line.
+  bool TellLinesChangedElsewhere();
+
   // Whether unloading the form and leaving the grid's tab end its pending edit (its profile's
   // rule; true for a grid without one).
   static bool EndsEditOnLeave(const std::string& grid);
@@ -227,7 +240,19 @@ class frmvofin : public ui::Form {
   // The scratch database's title row for the current tab.
   void FillReportTitle();
   void PrintCurrentTab(GridOutput output);
-  bool RunBatchStatement(const std::string& sql, long* changed = nullptr);
+  // The pending lines a voucher being made holds, which a batch change or a voucher-type choice
+  // leaves as they are: how many, and the users who make those vouchers.
+  struct HeldLines {
+    long count = 0;
+    std::string holders;
+    // The text of `key` ("…One" for one line, "…By" when users are known) for the kind shown.
+    std::string Text(const std::string& key, const std::string& kindShown) const;
+  };
+  // Read on the suite's connection (inside the caller's transaction): the lines `fromWhere` (a
+  // from-less "where …" on pl_co_ca_spdf, joins first) names that meet `held`.
+  HeldLines CountHeldLines(const std::string& fromWhere, const std::string& held);
+  bool RunBatchStatement(const std::string& sql, long* changed = nullptr,
+                         const std::function<void()>& alsoRead = {});
   // True (and the user told) when the period shown is read-only: a batch change writes nothing
   // where the grids let no line be edited.
   bool RefuseBatchOnLockedPeriod();
@@ -237,6 +262,8 @@ class frmvofin : public ui::Form {
 
   DbErrorHandler m_DbErrors;
   iface::ReportPrinterPtr m_Printer;
+  LinesChange m_LinesShown;
+  int m_LinesShownPeriod = 0;
   GridEditor m_Editor{*this};
 };
 

@@ -14,6 +14,7 @@
 #include "common/dbaccess.h"
 #include "common/filehelpers.h"
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -32,6 +33,7 @@
 #include "platform/db/typednumber.h"
 #include "platform/db/types.h"
 #include "vouchers/common/generationrun.h"
+#include "vouchers/generation/completeline.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -119,6 +121,18 @@ void frmvofin::ReleaseRowLock() {
   m_RowLocked = false;
 }
 
+void MarkIncomplete(ui::SuperGrid& grid, const LineColumns& c, int row) {
+  if (row < grid.FixedRows() || row >= grid.Rows() || IsTotalRow(grid, row) || ShownHeld(grid, c, row)) return;
+  for (const int col : {c.amount, c.debit, c.credit, c.summary}) {
+    if (col < 0 || col >= grid.Cols()) continue;
+    const bool missing = LinePartMissing(grid.TextMatrix(row, col), col == c.amount);
+    if (missing)
+      grid.SetCellBackColor(row, col, kIncompleteColour);
+    else if (grid.CellBackColorAt(row, col) == kIncompleteColour)
+      grid.SetCellBackColor(row, col, -1);
+  }
+}
+
 void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   ui::SuperGrid* g = &grid;
   const GridProfile* p = &profile;
@@ -149,6 +163,9 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnClick = [this, g, p] {
     const int row = g->MouseRow(), col = g->MouseCol();
     m_ToldRow = m_ToldCol = -1;
+    // Read again after another user's change: the grid stands on its total row, and the edit this
+    // click would begin does not begin.
+    if (f_.TellLinesChangedElsewhere()) return;
     if (row < g->FixedRows() || row != g->Row() || col != g->Col() || IsTotalRow(*g, row) || g->EditLock()) return;
     const LineColumns c = ColumnsOf(*g, *p);
     if (col == c.debitDept || col == c.creditDept) {
@@ -213,10 +230,16 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   binds.emplace_back(id);
   Saved saved = Saved::Done;
   db::InTransaction(CurrentSuiteDb(), [&] {
-    // The line read again inside the write's transaction: what it holds stays so until the commit.
-    const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
+    // The line read again inside the write's transaction, and its month: what they hold stays so
+    // until the commit.
+    const LineValues line =
+        ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns + ", iPeriod");
     if (Note(line, 1) != Taken::No) {
       saved = Saved::Gone;
+    } else if (const long period = static_cast<long>(com::Val(line[3])); IsClosedPeriod(period)) {
+      // Closed by another user since the grid was loaded: its lines are the ledger's now.
+      m_ClosedPeriod = static_cast<int>(period);
+      saved = Saved::Closed;
     } else if (changed && changed(line[0])) {
       saved = Saved::Changed;
     } else {
@@ -288,7 +311,7 @@ void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineC
   const Taken why = m_Taken;
   const long id = row >= grid.FixedRows() && row < grid.Rows() ? GridEditorLineId(grid, row, c) : 0;
   std::string text = why == Taken::Numbered ? NumberedText(id)
-                     : why == Taken::Built  ? GetText(kLineBuiltKey, m_TakenBy)
+                     : why == Taken::Built  ? GetText(kLineBuiltKey, BuiltVoucherName())
                                             : GetText(kLineGoneKey);
   if (why != Taken::Numbered && row >= grid.FixedRows() && row < grid.Rows() && !IsTotalRow(grid, row)) {
     // The pending lines no longer hold it, nor perhaps others the same run or deletion took: a tab
@@ -303,6 +326,14 @@ void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineC
     m_Dropped = true;
   }
   LangMsgBox(text, vbExclamation, GetText(kCheckTitleKey));
+}
+
+std::string GridEditor::BuiltVoucherName() {
+  // The ledger's name, which the person finds in the voucher query; the module's own number where
+  // it cannot be read.
+  std::string name = m_TakenBy;
+  Guard([&] { name = LedgerVoucherName(CurrentConn(), m_TakenBy); });
+  return name;
 }
 
 std::string GridEditor::NumberedText(long id) {
@@ -343,6 +374,14 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   m_Refused = false;
   if (!begin) {
     f_.ReleaseRowLock();
+    // The line as the edit left it: what it still lacks stays marked.
+    MarkIncomplete(grid, ColumnsOf(grid, p), grid.Row());
+    return;
+  }
+  // Another user's change since the grid was read: told, and the grid read again, before any edit.
+  if (f_.TellLinesChangedElsewhere()) {
+    f_.m_RowLocked = false;
+    begin = false;
     return;
   }
   const int row = grid.Row(), col = grid.Col();
@@ -498,6 +537,11 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
   }
 }
 
+std::string GridEditor::MonthClosed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col) {
+  f_.TellClosedMeanwhile("Norv.ca.tekvar.frmvofin.ClosedMeanwhile", m_ClosedPeriod);
+  return StoredAfterGivingUp(grid, p, c, row, col);
+}
+
 bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                              int row) {
   std::string cell = grid.TextMatrix(row, c.amount);
@@ -581,6 +625,10 @@ void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const 
           write);
     });
     if (saved == Saved::Done) return;
+    if (saved == Saved::Closed) {
+      text = MonthClosed(grid, p, c, row, std::string(column) == "iamo" ? c.amount : c.summary);
+      return;
+    }
     if (saved == Saved::Gone) {
       // The amount the total counts for the line: for its amount cell, the one shown before the
       // typed text.
@@ -610,6 +658,8 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
     if (saved == Saved::Gone) {
       LineGone(grid, p, c, row, grid.TextMatrix(row, c.amount));
       text = f_.m_OldText;
+    } else if (saved == Saved::Closed) {
+      text = MonthClosed(grid, p, c, row, debit ? c.debit : c.credit);
     } else if (withItems) {
       ShowDepartment(grid, c, row, debit, card->Dept);
     }
@@ -722,6 +772,13 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
     text = f_.m_OldText;
     return;
   }
+  if (saved == Saved::Closed) {
+    text = MonthClosed(grid, p, c, current, col);
+    // Nothing is left to edit in the month: the edit ends, its line's lock with it.
+    grid.CancelEdit();
+    grid.SetTextMatrix(row, col, text);
+    return;
+  }
   ShowDepartment(grid, c, current, debit, card->Dept);
   text = account;
 }
@@ -780,6 +837,9 @@ void GridEditor::MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const Line
 
 void GridEditor::ValidateRow(ui::SuperGrid& grid, const GridProfile& p, int& result, int row) {
   const LineColumns c = ColumnsOf(grid, p);
+  // Rows nobody can complete here are no line to check: the total row, a line another user's run
+  // holds, a period shown read-only.
+  if (row < grid.FixedRows() || IsTotalRow(grid, row) || grid.EditLock() || ShownHeld(grid, c, row)) return;
   const std::string amount = grid.TextMatrix(row, c.amount), debit = grid.TextMatrix(row, c.debit),
                     credit = grid.TextMatrix(row, c.credit), summary = grid.TextMatrix(row, c.summary);
   bool accepted = true;

@@ -88,6 +88,10 @@ std::string LineAmountText(const com::Variant& amount);
 bool ShownHeld(const ui::SuperGrid& grid, const LineColumns& c, int row);
 // A last row painted with the loader's total row colour is the total row.
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
+// Marks the cells of the line of `row` that a voucher still needs (an amount other than 0, both
+// accounts, a summary) with kIncompleteColour, as CA0618 and the close judge a line, and clears
+// the mark from the cells filled; the total row and a held line keep their colours.
+void MarkIncomplete(ui::SuperGrid& grid, const LineColumns& c, int row);
 
 
 class GridEditor {
@@ -138,7 +142,7 @@ class GridEditor {
   // where the ledger has no such department. `named`: the name as read with the line, if it was.
   void ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code,
                       const std::string* named = nullptr);
-  enum class Saved { Done, Gone, Changed };
+  enum class Saved { Done, Gone, Changed, Closed };
   // Runs an SQL text with `values` for its "?" in order: each text is translated and prepared once
   // for every line. With `affected`, a statement without rows.
   // The rows it gives, each value as a recordset's field gives it.
@@ -157,7 +161,8 @@ class GridEditor {
   // One write of a line: in one transaction the line is read again by its id, `changed` may find
   // that what is stored in `compared` is no longer what the user saw (nothing is written then),
   // and `values` are written by one update. A line a generation run has numbered or built counts
-  // as gone: it belongs to its voucher.
+  // as gone: it belongs to its voucher. A line of a month closed for costing is not written
+  // (Closed, its month in m_ClosedPeriod).
   Saved SaveLine(const GridProfile& p, long id, const char* compared,
                  const std::function<bool(const com::Variant& stored)>& changed, const Assignments& values);
   // Reads what is stored of the cell into `now`; false: nothing to compare (a Null amount).
@@ -178,6 +183,8 @@ class GridEditor {
   // its tab's load did not fill loses the row, and its amount as shown, `amount`, the total). A
   // line numbered into a voucher being made stays.
   void LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, const std::string& amount);
+  // The voucher a line taken as built went into (m_TakenBy), as the ledger names it.
+  std::string BuiltVoucherName();
   // Why line `id`, numbered into voucher m_TakenBy, cannot be edited: the voucher being made, and
   // the user and computer of the run making it where the run is kept.
   std::string NumberedText(long id);
@@ -196,11 +203,15 @@ class GridEditor {
   // changed it while the save waited), or, when that read fails too or the line is gone, the
   // text last read for the cell.
   std::string StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col);
+  // A save refused on a month another user closed since the grid was loaded: the user is told which
+  // month, the form's grids of it turn read-only, and the cell's stored text is given back.
+  std::string MonthClosed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col);
 
   frmvofin& f_;
   bool m_Refused = false;    // the open edit's value was refused: it stays for the user to correct
   Taken m_Taken = Taken::No;  // why the line last read can no longer be edited
   std::string m_TakenBy;      // the number of the voucher that took it
+  int m_ClosedPeriod = 0;     // the closed month a save was refused in
   bool m_Dropped = false;     // the edited line's row has left the grid
   // The held line's cell a click has just told of: the edit the click begins is not told again.
   int m_ToldRow = -1, m_ToldCol = -1;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -733,6 +734,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         for (int c = 1; c <= load->bandLast; ++c) g.SetCellBackColor(r, c, colour);
         band = colour;
       }
+      MarkIncomplete(g, ColumnsOf(g, *kind), r);
       rs->MoveNext();
     };
     for (; !rs->Eof(); ++r)
@@ -756,9 +758,15 @@ bool frmvofin::LoadKind(const KindLoad& given) {
             free = com::CStr(NormalizeValue((*rs)("cuser"))).empty() && !com::CBool((*rs)("bdel"));
           const std::string code = VoucherTypeCode(types.List(types.ListIndex()));
           if (!free || code.empty()) return;
-          CurrentSuiteDb().Execute(load->fixUp(code, sel) +
-                                    " and isnull(cuser, '') = '' and isnull(bdel, 0) = 0",
-                                128);
+          // The month read where it writes: one another user closed meanwhile keeps its lines.
+          db::InTransaction(
+              CurrentSuiteDb(),
+              [&] {
+                if (IsClosedPeriod(PeriodShown())) return;
+                CurrentSuiteDb().Execute(load->fixUp(code, sel) + " and isnull(cuser, '') = '' and isnull(bdel, 0) = 0",
+                                         128);
+              },
+              db::TransactionMode::Write);
           return;
         }
         rs->MoveFirst();

@@ -64,6 +64,9 @@ void frmvofin::PrintCurrentTab(GridOutput output) {
   if (tab == 5 && output != GridOutput::Export) return TellNothingToActOn("Norv.ca.tekvar.frmvofin.exportonly");
   if (tab == 2 || tab < 0 || tab > 8) return TellNothingToActOn();
   ui::SuperGrid* grid = Grids()[static_cast<size_t>(tab < 2 ? tab : tab - 1)];
+  // A tab without lines: the way to others is the period and cost-centre lists (the form has no
+  // query of its own).
+  if (grid->Rows() == grid->FixedRows()) return TellNothingToActOn("Norv.ca.tekvar.frmvofin.nolines");
   PrintGridWithTemplates(RTPrn(), *grid, hWnd(), output);
 }
 

@@ -1,5 +1,6 @@
 // The voucher line form's shell: the tabs, the toolbar and its portal mirrors, the keys, the
 // layout and closing.
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/taskgate.h"
 #include "common/texts.h"
@@ -35,8 +36,32 @@ std::string frmvofin::TabCaption(int tab) {
   return tab >= 0 && tab <= 8 && *kCaptionKeys[tab] ? GetText(kCaptionKeys[tab]) : std::string();
 }
 
+void frmvofin::NoteLinesShown() {
+  const int period = PeriodShown();
+  if (RunStep([&] { m_LinesShown = ReadLinesChange(*detail::SuiteConn(), period); }, GetText(kShellTitleKey)))
+    m_LinesShownPeriod = period;
+}
+
+bool frmvofin::TellLinesChangedElsewhere() {
+  if (!gOpen || m_LinesShownPeriod == 0) return false;
+  for (ui::SuperGrid* grid : Grids())
+    if (grid->Editing()) return false;
+  const int period = m_LinesShownPeriod;
+  LinesChange now;
+  if (!RunStep([&] { now = ReadLinesChange(*detail::SuiteConn(), period); }, GetText(kShellTitleKey)) ||
+      now == m_LinesShown)
+    return false;
+  // Taken as seen first: the loads below raise events of their own that come here.
+  m_LinesShown = now;
+  LangMsgBox(LinesChangedText(period, now), vbInformation, GetText(kShellTitleKey));
+  for (const VoucherKind& kind : VoucherKinds())
+    if (m_TabLoaded[static_cast<size_t>(kind.tab)]) GRIDshow(static_cast<int16_t>(kind.state));
+  return true;
+}
+
 void frmvofin::SSTab1_Click() {
   try {
+    TellLinesChangedElsewhere();
     const int tab = SSTab1.Tab();
     // A grid whose edit cannot end keeps its tab: setting it back shows it again.
     if (tab != m_CurTab)
@@ -82,6 +107,7 @@ bool frmvofin::EndsEditOnLeave(const std::string& grid) {
 
 void frmvofin::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
   try {
+    if (button.Index() != 9) TellLinesChangedElsewhere();
     switch (button.Index()) {
       case 1:
         printtable();
@@ -131,6 +157,7 @@ void frmvofin::PortalButtonKey(int kind, const std::string& key, const std::stri
 }
 
 void frmvofin::Form_KeyUp(int& keyCode, int shift) {
+  TellLinesChangedElsewhere();
   if (shift == ui::vbCtrlMask && keyCode == 80) {
     ui::ToolbarButton& print = Toolbar1.Buttons("Print");
     if (print.Enabled() && Toolbar1.OnButtonClick) Toolbar1.OnButtonClick(print);

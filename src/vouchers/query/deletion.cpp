@@ -3,6 +3,7 @@
 // module connection, while the voucher's "edit" lock keeps the other commands away.
 #include <vector>
 
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/textutil.h"
 #include "common/texts.h"
@@ -13,6 +14,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/query/frmvodel.h"
 #include "vouchers/query/internal.h"
 #include "vouchers/query/statements.h"
@@ -28,6 +30,12 @@ std::string DeletionWhole(const com::Variant& v) {
 // A ledger lock row that could not be written or removed: the deletion stops with its warning.
 struct LedgerLockFailed {
   const char* warningKey;
+};
+
+// What the deletion's checks passed no longer holds where it writes: the reason, in the login's
+// words.
+struct ChangedMeanwhile {
+  std::string why;
 };
 
 }  // namespace
@@ -48,6 +56,44 @@ std::string DeletionCheck(int from, int to, const std::string& kind, const std::
 std::string PostedCheck(const std::string& period, const std::string& signSeq, const std::string& number) {
   return "Select top 1 cMaster From gl_ltdata1 Where iperiod=" + period + "and isignseq=" + signSeq +
          " and ino_id = " + number + " and cMaster is not null";
+}
+
+std::string PostedInLedgerQuery(const std::string& kind, const std::string& number) {
+  return "select top 1 i_id from GL_accvouch where coutsysname = N'CA' and coutsign = N'" + SqlEscape(kind) +
+         "' and coutno_id = N'" + SqlEscape(number) + "' and isnull(iflag, 2) <> 1 and isnull(cbook, '') <> ''";
+}
+
+std::string LedgerLockQuery(const std::string& kind, const std::string& number) {
+  return "select top 1 m.cuser, m.cmachine from GL_mvcontrol m join GL_accvouch v on v.iperiod = m.iperiod and "
+         "v.csign = m.csign and v.ino_id = m.ino_id where v.coutsysname = N'CA' and v.coutsign = N'" +
+         SqlEscape(kind) + "' and v.coutno_id = N'" + SqlEscape(number) + "' and isnull(v.iflag, 2) <> 1";
+}
+
+std::string LedgerHoldNow(const std::string& kind, const std::string& number, bool reversal) {
+  if (HasRow(PostedInLedgerQuery(kind, number)) != reversal)
+    return GetText(reversal ? "Norv.ca.tekvar.frmvodel.notposted" : "Norv.ca.tekvar.frmvodel.02892");
+  auto rs = HoldConn().Execute(LedgerLockQuery(kind, number));
+  std::string held;
+  if (rs && !rs->Eof())
+    held = GetText("Norv.ca.tekvar.frmvodel.ledgerInUse", FieldText(*rs, "cuser"), FieldText(*rs, "cmachine"));
+  if (rs) rs->Close();
+  return held;
+}
+
+const char* DeletionRefusal(int from, int to, const std::string& kind, const std::string& number) {
+  if (HasRow(DeletionCheck(from, to, kind, number, 0))) return "Norv.ca.tekvar.frmvodel.02888";
+  if (HasRow(DeletionCheck(from, to, kind, number, 1))) return "Norv.ca.tekvar.frmvodel.02890";
+  // Without a row other than iflag 2 there is no ledger entry to be posted: the check passes.
+  auto rs = HoldConn().Execute(DeletionCheck(from, to, kind, number, 2));
+  if (!rs || rs->Eof()) {
+    if (rs) rs->Close();
+    return nullptr;
+  }
+  const std::string sql = PostedCheck(DeletionWhole(rs->GetField("iPeriod").Value()),
+                                      DeletionWhole(rs->GetField("isignseq").Value()),
+                                      DeletionWhole(rs->GetField("ino_id").Value()));
+  rs->Close();
+  return HasRow(sql) ? "Norv.ca.tekvar.frmvodel.02892" : nullptr;
 }
 
 std::string LedgerRowsQuery(int from, int to, const std::string& kind, const std::string& number) {
@@ -97,29 +143,7 @@ void frmvodel::DeleteVoucher() {
   const int from = static_cast<int>(com::Val(com::Variant(Combo1.Text())));
   const int to = static_cast<int>(com::Val(com::Variant(Combo2.Text())));
   const char* refusal = nullptr;
-  if (!RunStep([&] {
-        refusal = nullptr;
-        if (HasRow(DeletionCheck(from, to, voucher.kind, voucher.number, 0))) {
-          refusal = "Norv.ca.tekvar.frmvodel.02888";
-          return;
-        }
-        if (HasRow(DeletionCheck(from, to, voucher.kind, voucher.number, 1))) {
-          refusal = "Norv.ca.tekvar.frmvodel.02890";
-          return;
-        }
-        // Without a row other than iflag 2 there is no ledger entry to be posted: the check passes.
-        auto rs = HoldConn().Execute(DeletionCheck(from, to, voucher.kind, voucher.number, 2));
-        if (rs && !rs->Eof()) {
-          const std::string sql = PostedCheck(DeletionWhole(rs->GetField("iPeriod").Value()),
-                                              DeletionWhole(rs->GetField("isignseq").Value()),
-                                              DeletionWhole(rs->GetField("ino_id").Value()));
-          rs->Close();
-          if (HasRow(sql)) refusal = "Norv.ca.tekvar.frmvodel.02892";
-        } else if (rs) {
-          rs->Close();
-        }
-      }))
-    return;
+  if (!RunStep([&] { refusal = DeletionRefusal(from, to, voucher.kind, voucher.number); })) return;
   if (refusal) {
     LangMsgBox(GetText(refusal), vbInformation, Title());
     return;
@@ -157,8 +181,18 @@ void frmvodel::DeleteVoucher() {
   bool done = false;
   try {
     done = RunStep([&] {
-      db::InTransaction(HoldConn(), [&] {
-        auto& conn = HoldConn();
+      auto& conn = HoldConn();
+      db::InTransaction(conn, [&] {
+        // What the checks passed, read again under the write lock: since them another user may
+        // have checked, signed, posted or opened the voucher in the ledger, or closed the month
+        // its lines go back to.
+        if (const char* key = DeletionRefusal(from, to, voucher.kind, voucher.number))
+          throw ChangedMeanwhile{GetText(key)};
+        if (const std::string held = LedgerHoldNow(voucher.kind, voucher.number, false); !held.empty())
+          throw ChangedMeanwhile{held};
+        const int loginPeriod = G().gLoginPeriod;
+        if (!reversal && IsClosedPeriod(loginPeriod, &conn))
+          throw ChangedMeanwhile{GetText("Norv.ca.tekvar.frmvodel.linesMonthClosed", loginPeriod)};
         for (const LedgerRow& row : rows) {
           long affected = 0;
           conn.Execute(LedgerLockInsert(row, computer, user), &affected, db::adExecuteNoRecords);
@@ -168,12 +202,21 @@ void frmvodel::DeleteVoucher() {
           conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
           if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.unlockFailed"};
         }
-        if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
-      });
+        if (reversal) return;
+        long freed = 0;
+        conn.Execute(FreeLines(voucher.number, loginPeriod), &freed, db::adExecuteNoRecords);
+        if (freed > 0) MarkLinesChanged(conn, {loginPeriod}, "CA0617");
+      }, db::TransactionMode::Write);
     });
   } catch (const LedgerLockFailed& failed) {
     release();
     LangMsgBox(GetText(failed.warningKey), vbExclamation, "");
+    return;
+  } catch (const ChangedMeanwhile& changed) {
+    release();
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", voucher.ledgerNo, changed.why), vbInformation,
+               Title());
+    subshow();
     return;
   }
   release();

@@ -475,6 +475,7 @@ frmvodel::Current frmvodel::CurrentVoucher() {
   c.kind = vodel::StoredKind(c.kindText);
   c.date = SGD1.TextMatrix(row, vodel::kDate);
   c.status = SGD1.TextMatrix(row, vodel::kStatus);
+  c.ledgerNo = SGD1.TextMatrix(row, vodel::kLedgerNo);
   return c;
 }
 

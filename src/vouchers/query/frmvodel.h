@@ -93,7 +93,7 @@ class frmvodel : public ui::Form {
  private:
   // What a command reads from the current list row.
   struct Current {
-    std::string number, kind, kindText, date, status;
+    std::string number, kind, kindText, date, status, ledgerNo;
   };
 
   void Form_Load();
@@ -132,8 +132,11 @@ class frmvodel : public ui::Form {
   void ShowVoucher();
   void Help();
   // Writes the reversal of the lines in one transaction and opens it in the ledger's window;
-  // false when a failure was given up (nothing written).
-  bool MakeReversalVoucher(const std::string& number, bool merge, const std::vector<ReversalLine>& lines);
+  // false when a failure was given up or the voucher changed since its checks (nothing written).
+  bool MakeReversalVoucher(const Current& voucher, bool merge, const std::vector<ReversalLine>& lines);
+  // Why the voucher may no longer be reversed as it stands now ("" when it may): no longer posted,
+  // in use in the ledger, or reversed already.
+  std::string ReversalRefusal(const Current& voucher);
   void WriteReversal(db::Connection& conn, const std::string& number, bool merge, const std::vector<ReversalLine>& lines);
   void AddRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit);
 

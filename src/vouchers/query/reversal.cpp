@@ -21,6 +21,12 @@
 
 namespace ca {
 
+namespace {
+
+constexpr const char* kReversedKey = "Norv.ca.tekvar.frmvodel.02904";
+
+}  // namespace
+
 namespace vodel {
 
 std::string KindsOfNumber(const std::string& number) {
@@ -56,7 +62,7 @@ void frmvodel::ReverseVoucher() {
       }))
     return;
   if (kinds >= 2) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02904"), vbInformation, Title());
+    LangMsgBox(GetText(kReversedKey), vbInformation, Title());
     return;
   }
 
@@ -85,26 +91,49 @@ void frmvodel::ReverseVoucher() {
     const LockTaken taken = TakeEditLock(voucher, lock);
     if (taken == LockTaken::GivenUp) return;
     if (taken == LockTaken::Refused) break;
-    MakeReversalVoucher(voucher.number, merge, lines);
+    MakeReversalVoucher(voucher, merge, lines);
     com::Try([&] { lock.funendtask(); });
     break;
   }
   subshow();
 }
 
-bool frmvodel::MakeReversalVoucher(const std::string& number, bool merge, const std::vector<ReversalLine>& lines) {
+std::string frmvodel::ReversalRefusal(const Current& voucher) {
+  if (std::string held = vodel::LedgerHoldNow(voucher.kind, voucher.number, true); !held.empty()) return held;
+  int kinds = 0;
+  auto rs = vodel::HoldConn().Execute(vodel::KindsOfNumber(voucher.number));
+  for (; rs && !rs->Eof(); rs->MoveNext()) ++kinds;
+  if (rs) rs->Close();
+  return kinds >= 2 ? GetText(kReversedKey) : "";
+}
+
+bool frmvodel::MakeReversalVoucher(const Current& voucher, bool merge, const std::vector<ReversalLine>& lines) {
   m_RowCounter = 0;
   if (lines.empty()) return true;
+  const std::string& number = voucher.number;
   auto failed = [] {
     LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, GetText("Norv.ca.tekvar.frmbackground.00707"));
     return false;
   };
   // Written in one transaction, under the voucher's lock: a refused or failed reversal leaves the
-  // interface table as it was.
+  // interface table as it was. What the checks passed is read again under its write lock: another
+  // user may have reversed the voucher, or the ledger taken its posting back or opened it, since.
+  std::string changed;
   if (!RunStep([&] {
-        db::InTransaction(vodel::HoldConn(), [&] { WriteReversal(vodel::HoldConn(), number, merge, lines); });
+        // The ledger makes the computer's interface table on its own connection at its first use:
+        // before the write lock is taken.
+        CurrentLedger().InterfaceTableName();
+        db::InTransaction(vodel::HoldConn(), [&] {
+          changed = ReversalRefusal(voucher);
+          if (changed.empty()) WriteReversal(vodel::HoldConn(), number, merge, lines);
+        }, db::TransactionMode::Write);
       }))
     return failed();
+  if (!changed.empty()) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", voucher.ledgerNo, changed), vbInformation,
+               vodel::Title());
+    return false;
+  }
   if (!RunStep([&] {
         gg->SetGlService(G().gGLService);
         gg->SetLogin(G().gLogin);

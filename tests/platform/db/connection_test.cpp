@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -758,6 +759,35 @@ TEST_F(ConnectionTest, TraceSeesStatementsWhenSwitchedOn) {
   EXPECT_EQ(events[1].errorNumber, kErrProvider);
 }
 
+// The access trace sees what a statement reads and writes, column by column and through a view,
+// also of a statement compiled and kept before the trace was switched on; nothing once it is off.
+TEST_F(ConnectionTest, AccessTraceSeesWhatEachStatementReadsAndWrites) {
+  Ddl(*conn_, "CREATE VIEW named AS SELECT cCode, cName FROM item");
+  const std::string read = "SELECT iQty FROM item WHERE cCode = 'A01'";
+  conn_->Run(read, {});  // compiled and kept untraced
+  std::vector<AccessEvent> events;
+  SetAccessTrace([&](const AccessEvent& e) { events.push_back(e); });
+  conn_->Run(read, {});
+  conn_->Execute("update item set cName = 'Nut' where iQty > 0");
+  conn_->Run("SELECT cName FROM named", {});
+  conn_->Run("INSERT INTO log (cText) VALUES ('x')", {});
+  SetAccessTrace(nullptr);
+  conn_->Run("SELECT cName FROM item", {});
+  std::set<std::string> seen;
+  for (const AccessEvent& e : events) {
+    if (e.table.rfind("sqlite_", 0) == 0) continue;
+    const char* kind[] = {"read", "insert", "update", "delete"};
+    seen.insert(std::string(kind[static_cast<int>(e.access)]) + " " + e.database + "." + e.table + "." + e.column +
+                (e.through.empty() ? "" : " through " + e.through));
+    EXPECT_EQ(e.catalog, "acc");
+    EXPECT_FALSE(e.statement.empty()) << e.table;
+  }
+  // A view's read is the view's column and what it reads of its tables.
+  EXPECT_EQ(seen, (std::set<std::string>{"read main.item.iQty", "read main.item.cCode", "update main.item.cName",
+                                         "read main.named.cName", "read main.item.cName through named",
+                                         "read main.item.cCode through named", "insert main.log."}));
+}
+
 // What the dialect knows of a table's declared types is read again after the schema changes,
 // through the dialect or around it.
 TEST_F(ConnectionTest, StorageFollowsASchemaChangedAroundTheDialect) {
@@ -826,11 +856,15 @@ TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
       {"select cCode, cast(iQty as float) / 2 as q into #c from item where iQty > 5", "B02:3.5;C03:4.5;",
        "nvarchar(20),float"},
       {"select cCode, cName + 'x' as q into #d from item", "A01:Boltx;B02:Nutx;C03:;", "nvarchar(20),nvarchar(4000)"},
-      // typed by the first value that is not Null, further down; a column of Nulls only is int
+      // typed as SQL Server types the expression, whatever its values: a float, with Nulls only too
       {"select cCode, case when iQty > 6 then iQty * 1.5e0 end as q into #e from item order by cCode",
        "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
       {"select cCode, case when iQty < 0 then iQty * 1.5e0 end as q into #f from item order by cCode",
-       "A01:;B02:;C03:;", "nvarchar(20),int"},
+       "A01:;B02:;C03:;", "nvarchar(20),float"},
+      // typed by the first value that is not Null, further down, where the text does not tell the
+      // type (a text added to a number, whose "+" the values decide)
+      {"select cCode, case when iQty > 6 then iQty * 1.5e0 + '0' end as q into #h from item order by cCode",
+       "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
       // a decimal the text tells is declared as SQL Server types it, whatever its values
       {"select cCode, case when iQty < 0 then iQty * 1.5 end as q into #g from item order by cCode",
        "A01:;B02:;C03:;", "nvarchar(20),decimal(13,1)"},

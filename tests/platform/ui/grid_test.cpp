@@ -431,11 +431,40 @@ TEST_F(SuperGridTest, LeavingAnEditedRowAsksRowCheckAndMayBeRefused) {
   refuseRow = false;
   EXPECT_TRUE(g.ClickCell(2, 1));
   EXPECT_EQ(ev, (std::vector<std::string>{"RowCheck 1", "RowCheck 1", "RowChange 2"}));
-  // A row that was not edited is left without a check; code moves never ask.
+  // A row the user leaves is checked though not edited; code moves never ask.
   ev.clear();
   g.ClickCell(1, 1);
   g.SetRow(2);
-  EXPECT_EQ(ev, (std::vector<std::string>{"RowChange 1", "RowChange 2"}));
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowCheck 2", "RowChange 1", "RowChange 2"}));
+}
+
+TEST_F(SuperGridTest, AnArrowKeyMovesAsAClickDoesWithoutTheMouseAndTheClick) {
+  g.OnClick = [&] { ev.push_back("Click"); };
+  g.OnMouseDown = [&](int, int, float, float) { ev.push_back("MouseDown"); };
+  g.OnEnterCell = [&] { ev.push_back("EnterCell " + std::to_string(g.Row()) + "," + std::to_string(g.Col())); };
+  // Into a cell of the same row, then down: the grid takes the focus, the cell is entered.
+  EXPECT_TRUE(g.KeyMoveTo(1, 2));
+  EXPECT_EQ(f.ActiveControl(), &g);
+  EXPECT_TRUE(g.KeyMoveTo(2, 2));
+  EXPECT_EQ(ev, (std::vector<std::string>{"EnterCell 1,2", "EnterCell 2,2", "RowChange 2"}));
+  // A changed row is checked as it is left, and a refusal keeps the cell; a pending edit ends first.
+  g.EditCell(2, 1, "9");
+  ev.clear();
+  refuseRow = true;
+  EXPECT_FALSE(g.KeyMoveTo(1, 1));
+  EXPECT_EQ(g.Row(), 2);
+  refuseRow = false;
+  g.ClickCell(2, 1);
+  g.BeginEdit();
+  g.TypeText("8");
+  ev.clear();
+  EXPECT_TRUE(g.KeyMoveTo(1, 1));
+  EXPECT_EQ(g.TextMatrix(2, 1), "8");
+  EXPECT_EQ(ev, (std::vector<std::string>{"Check 8 cell=8 at 2,1", "End", "RowCheck 2", "EnterCell 1,1", "RowChange 1"}));
+  // The fixed row and column are no cells to move to.
+  EXPECT_FALSE(g.KeyMoveTo(0, 1));
+  EXPECT_FALSE(g.KeyMoveTo(1, 0));
+  EXPECT_EQ(ComErrorOf([&] { g.KeyMoveTo(3, 1); }), 381);
 }
 
 TEST_F(SuperGridTest, CodeMovingAwayFromARefusedEditDropsIt) {

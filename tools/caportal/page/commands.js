@@ -26,7 +26,7 @@ const commands = (() => {
       this.clearTimer = options.clearTimer ?? (t => clearTimeout(t));
       this.onBusy = options.onBusy ?? (() => {});  // something waits or runs
       this.onIdle = options.onIdle ?? (() => {});  // nothing waits and nothing runs
-      this.waiting = [];   // {cmd} in order; a click not yet told apart has `undecided`
+      this.waiting = [];   // {cmd} or {later} in order; a click not yet told apart has `undecided`
       this.pending = null; // that click: {cmd, target, timer, undecided}
       this.running = false;
     }
@@ -58,6 +58,13 @@ const commands = (() => {
       this.add(item);
     }
 
+    // A gesture whose command is known only once everything before it is answered and drawn:
+    // `decide()` gives it then (null for none). It keeps its place in the line meanwhile.
+    later(decide) {
+      this.decide();
+      this.add({later: decide});
+    }
+
     // The page's size: replaces a size still waiting, else waits behind what is there.
     area(cmd) {
       const queued = this.waiting.find(i => i.area);
@@ -85,7 +92,16 @@ const commands = (() => {
       if (this.running) return;
       if (!this.waiting.length) { this.onIdle(); return; }
       if (this.waiting[0].undecided) return;
-      const {cmd} = this.waiting.shift();
+      const item = this.waiting.shift();
+      let cmd = item.cmd;
+      if (item.later) {
+        try {
+          cmd = item.later();
+        } catch (e) {
+          cmd = null;
+        }
+      }
+      if (cmd === null || cmd === undefined) { this.pump(); return; }
       this.running = true;
       let answered;
       try {
@@ -102,10 +118,10 @@ const commands = (() => {
   }
 
   // Whether leaving the page now would lose something the person typed: a gesture the portal has
-  // not answered yet, a cell whose typed text was not sent yet (its input's value differs from the
-  // one the page drew), or a row the portal marks as not stored yet.
-  function losesTyping(queue, cells, markedRows) {
-    return queue.busy || markedRows > 0 || cells.some(c => c.value !== c.defaultValue);
+  // not answered yet, a grid cell or a box whose typed text was not sent yet (its value differs from
+  // the one the page drew), or a row the portal marks as not stored yet.
+  function losesTyping(queue, fields, markedRows) {
+    return queue.busy || markedRows > 0 || fields.some(c => c.value !== c.defaultValue);
   }
 
   return {word, Queue, DOUBLE_CLICK_MS, losesTyping};

@@ -22,8 +22,8 @@
   // The page's quit in the line of commands: what was typed before it reaches the portal first, so
   // that the forms' closes ask about it.
   const QUIT = {quit: true};
-  // One command to the portal; the page is drawn again from its answer. Once the portal has ended
-  // the page says so and sends nothing more.
+  // One command to the portal; the page is drawn again from its answer, once the person's hand lets
+  // it (see whenFree). Once the portal has ended the page says so and sends nothing more.
   let ended = false;
   function send(cmd) {
     if (ended) return Promise.resolve();
@@ -33,16 +33,128 @@
       .then(r => {
         const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
         if (!quit && cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
-        return r.text().then(t => {
-          if (html) {
-            const had = focusKey(document.activeElement), box = boxOf();
-            app.innerHTML = t;
-            if (app.querySelector('[data-ended]')) { ended = true; return; }
-            afterDraw();
-            refocus(had, box);
-          } else refused(r.status + ' ' + t);
-        });
+        return r.text().then(t => new Promise(drawn => whenFree(() => {
+          try {
+            if (html) draw(t, quit ? null : movedGrid(cmd));
+            else refused(r.status + ' ' + t);
+          } finally {
+            drawn();
+          }
+        })));
       });
+  }
+  function draw(t, follow) {
+    const had = follow ? currentCellKey(follow) : focusKey(document.activeElement), box = boxOf();
+    const typing = typingIn(document.activeElement), asking = app.querySelector('.overlay.quit'), set = windowSet();
+    app.innerHTML = t;
+    if (app.querySelector('[data-ended]')) { ended = true; return; }
+    keepTyping(typing, had);
+    windowKept(set);
+    // The quit question the person has open stays, unless the portal asks something first.
+    if (asking && !app.querySelector('.overlay')) app.append(asking);
+    afterDraw();
+    refocus(had, box);
+  }
+
+  // --- The drawing waits for the person's hand ---
+  // Each answer replaces every element of the page. Drawn while a mouse button is held (the typed
+  // value that the press sent as it took the focus answered meanwhile), it would take away the
+  // control pressed, and the release would click nothing; drawn while a list that a press opened is
+  // open, it would close the list unchosen. The drawing waits until the press is done (its click
+  // handled) and the list chosen from or left.
+  let pressing = false, openList = null;
+  const waitingDraws = [];
+  function whenFree(paint) {
+    if (pressing || openList) waitingDraws.push(paint);
+    else paint();
+  }
+  function letDraw() {
+    if (!pressing && !openList) waitingDraws.splice(0).forEach(d => d());
+  }
+  // A press on a control or a box that was disabled, while commands the page sent before it may
+  // enable it (the typed value it sent as it took the focus): once they are answered, the control is
+  // clicked, the box takes the focus, if they are enabled then. On a desktop the form would have taken
+  // each key as it was typed, the control enabled already.
+  let disabledPress = null, clickedCell = null;
+  const disabledPressed = t => {
+    const c = t && t.closest('[data-cmd], input, select, textarea');
+    return c && c.disabled && app.contains(c) ? c : null;
+  };
+  document.addEventListener('pointerdown', e => {
+    const t = e.target instanceof Element ? e.target : null;
+    const list = t && t.closest('select');
+    pressing = true;
+    openList = list && app.contains(list) && !list.multiple && list.size <= 1 ? list : null;
+    disabledPress = disabledPressed(t);
+    // A grid's cell clicked takes the keyboard's focus, as the grid does.
+    const td = t && t.closest('div.grid td.ro[data-cmd]');
+    if (td && !td.hasAttribute('tabindex')) td.tabIndex = -1;
+    // A click into a grid's cell makes it the one the keys work in, its text selected; a click into
+    // the cell that has the focus already begins its edit where it points, as in the grid.
+    const cell = t && t.closest('div.grid td.edit > input');
+    clickedCell = cell && cell !== document.activeElement ? cell : null;
+    if (cell && !clickedCell) cellInEdit(cell, true);
+  }, true);
+  document.addEventListener('pointerup', e => {
+    const c = disabledPress;
+    disabledPress = null;
+    const t = e.target instanceof Element ? e.target : null;
+    const key = c && disabledPressed(t) === c && queue.busy ? focusKey(c) : null;
+    if (key)
+      queue.later(() => {
+        const again = (frontLayer() || app).querySelector(key);
+        if (!usable(again)) return null;
+        if (again.dataset.cmd) return again.dataset.cmd;
+        again.focus();
+        return null;
+      });
+    // The click comes right after the release.
+    setTimeout(() => { pressing = false; letDraw(); }, 0);
+  }, true);
+  document.addEventListener('pointercancel', () => { pressing = false; disabledPress = null; letDraw(); }, true);
+  // The list is closed by its choice, by leaving it, or by a key once the page has the keys again.
+  const listClosed = () => { if (openList) { openList = null; setTimeout(letDraw, 0); } };
+  document.addEventListener('change', e => { if (e.target === openList) listClosed(); });
+  document.addEventListener('focusout', e => { if (e.target === openList) listClosed(); }, true);
+  document.addEventListener('keydown', listClosed, true);
+  window.addEventListener('blur', () => { pressing = false; listClosed(); letDraw(); });
+
+  // A text being typed when an answer is drawn stays, its box kept as it is (the browser then sends
+  // it when it is left, as any typed text): the focused box that took typing since it last sent.
+  const typedSince = new WeakSet();
+  document.addEventListener('input', e => { if (e.target.matches && e.target.matches('input, textarea')) typedSince.add(e.target); }, true);
+  document.addEventListener('change', e => typedSince.delete(e.target), true);
+  function typingIn(el) {
+    return el && app.contains(el) && typedSince.has(el) ? el : null;
+  }
+  // What the person set in a window of the suite not answered yet (its fields, its search, the rows
+  // picked) stays when the same window is drawn again.
+  function windowSet() {
+    const f = app.querySelector('.overlay form.window');
+    return f && {box: boxOf(), fields: [...f.querySelectorAll('[data-key], input.search')].map(el => [focusKey(el), el.value]),
+                 picks: new Map([...f.querySelectorAll('input[name=pick]')].map(p => [p.value, p.checked]))};
+  }
+  function windowKept(set) {
+    const f = set && boxOf() === set.box && app.querySelector('.overlay form.window');
+    if (!f) return;
+    for (const [key, value] of set.fields) {
+      const el = key && app.querySelector(key);
+      if (el) el.value = value;
+    }
+    f.querySelectorAll('input[name=pick]').forEach(p => { if (set.picks.has(p.value)) p.checked = set.picks.get(p.value); });
+  }
+  function keepTyping(typing, key) {
+    const now = typing && key && app.querySelector(key);
+    if (!now || now.tagName !== typing.tagName || now.type !== typing.type) return;
+    const from = typing.selectionStart, to = typing.selectionEnd;
+    for (const a of [...typing.attributes]) if (!now.hasAttribute(a.name)) typing.removeAttribute(a.name);
+    for (const a of [...now.attributes]) typing.setAttribute(a.name, a.value);
+    if (typing.tagName === 'TEXTAREA') typing.defaultValue = now.defaultValue;
+    now.replaceWith(typing);
+    if (!typing.disabled && !typing.readOnly) {
+      typing.focus({preventScroll: true});
+      try { typing.setSelectionRange(from, to); } catch (e) { /* a box without a selection */ }
+    }
   }
 
   const queue = new commands.Queue(send, {
@@ -118,7 +230,8 @@
     const q = v => '"' + CSS.escape(v) + '"';
     if (el.dataset.cmd) return '[data-cmd=' + q(el.dataset.cmd) + ']';
     const td = el.closest('td[data-r]'), named = el.closest('[data-name]');
-    if (td && named) return '[data-name=' + q(named.dataset.name) + '] td[data-r=' + q(td.dataset.r) + '][data-c=' + q(td.dataset.c) + '] input';
+    if (td && named) return '[data-name=' + q(named.dataset.name) + '] td[data-r=' + q(td.dataset.r) + '][data-c=' + q(td.dataset.c) + ']' +
+                            (el === td ? '' : ' input');
     if (el.dataset.name) return '[data-name=' + q(el.dataset.name) + ']';
     if (el.dataset.key) return '.overlay [data-key=' + q(el.dataset.key) + ']' + (el.dataset.part ? '[data-part=' + q(el.dataset.part) + ']' : '');
     if (el.matches('form.command input')) return 'form.command input';
@@ -167,7 +280,11 @@
     // The cell in its edit took the focus already.
     if (active && active !== document.body && front.contains(active)) return;
     const again = back && front.querySelector(back);
-    if (usable(again)) { again.focus({preventScroll: true}); return; }
+    if (usable(again)) {
+      again.focus({preventScroll: true});
+      if (again.closest('div.grid')) again.scrollIntoView({block: 'nearest', inline: 'nearest'});
+      return;
+    }
     const entry = front === app ? null : entryOf(front);
     if (entry) entry.focus({preventScroll: true});
   }
@@ -203,7 +320,7 @@
                       (t.closest('.grid td.edit input') && t.value !== t.defaultValue))) return;
     } else {
       // A button, a grid's cell and a text of several lines take their own Enter.
-      if (inLayer && (t.matches('button, a, textarea, .grid td.edit input') || e.repeat)) {
+      if (inLayer && (t.matches('button, a, textarea, .grid td.edit input, .grid td[data-r]') || e.repeat)) {
         if (e.repeat) e.preventDefault();
         return;
       }
@@ -314,6 +431,7 @@
   let offerAbove = false;
   function afterDraw() {
     fit.fitForms(app);
+    app.querySelectorAll('div.grid[data-name]').forEach(tabStop);
     app.querySelectorAll('form.window input.search').forEach(el => { if (el.value) searchRows(el); });
     // A grid cell in its edit takes the typing at once, unless a question is asked over it.
     const layers = app.querySelectorAll('.overlay'), front = layers.length ? layers[layers.length - 1] : app;
@@ -415,7 +533,11 @@
       return;
     }
     const input = e.target.closest && e.target.closest('.grid td.edit input');
-    if (input && input.value !== input.defaultValue) { e.preventDefault(); input.value = input.defaultValue; }
+    if (input && input.value !== input.defaultValue) {
+      e.preventDefault();
+      input.value = input.defaultValue;
+      cellInEdit(input, false);
+    }
   });
   app.addEventListener('change', e => {
     const el = e.target;
@@ -429,15 +551,109 @@
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
   });
   // Closing or reloading the tab while something typed is not stored yet asks first (the browser's
-  // own question): the text of a cell not left yet is lost with the page, and a row the portal holds
-  // unstored is stored only when it is left or saved.
+  // own question): the text of a cell or box not left yet is lost with the page, and a row the
+  // portal holds unstored is stored only when it is left or saved.
   window.addEventListener('beforeunload', e => {
     if (ended) return;
     const marked = app.querySelectorAll('.grid tr.unstored, .grid td.editing').length;
-    if (!commands.losesTyping(queue, [...app.querySelectorAll('.grid td.edit input')], marked)) return;
+    const typed = app.querySelectorAll('input[data-set]:not([type=checkbox]):not([type=radio]):not([type=date]), textarea[data-set]');
+    if (!commands.losesTyping(queue, [...typed], marked)) return;
     e.preventDefault();
     e.returnValue = '';
   });
+  // --- The keyboard in a grid, as the grid control takes it ---
+  // A grid is one stop of Tab: its current cell (and that cell's browse button). The arrows move
+  // the current cell over the cells a click reaches, stopping at the edges: the portal moves it
+  // (`move`, the grid's leave, row check and enter, no click) and the focus follows it. A cell the
+  // keys reached, or a click, shows its text selected: typing replaces it and begins the edit, Enter
+  // begins the edit at its end. A cell in its edit (typed into, clicked into again, begun by Enter,
+  // or put there by the form) keeps the arrows for its text; Enter ends the edit and stores it (the
+  // browser sends the text changed), Esc gives back what it showed.
+  const ARROWS = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0]};
+  const reached = td => td && (td.matches('td.edit') || td.matches('td.ro[data-cmd]')) ? td : null;
+  function tabStop(grid) {
+    grid.querySelectorAll('td[data-r] input, td[data-r] button.browse').forEach(el => { el.tabIndex = -1; });
+    const td = grid.querySelector('td.current') || [...grid.querySelectorAll('td[data-r]')].find(reached);
+    if (!reached(td)) return;
+    td.querySelectorAll('input, button.browse').forEach(el => { el.tabIndex = 0; });
+    if (td.matches('td.ro')) td.tabIndex = 0;
+  }
+  // The cell next to `td` by the arrow: in its row, the next one drawn; in its column, the one of
+  // the next row that has it. None beyond the edges.
+  function nextCell(td, [dr, dc]) {
+    if (dc) {
+      let n = td;
+      do n = dc > 0 ? n.nextElementSibling : n.previousElementSibling; while (n && !n.matches('td[data-r]'));
+      return reached(n);
+    }
+    for (let tr = td.parentElement; (tr = dr > 0 ? tr.nextElementSibling : tr.previousElementSibling);) {
+      const n = tr.querySelector(':scope > td[data-r][data-c="' + CSS.escape(td.dataset.c) + '"]');
+      if (n) return reached(n);
+    }
+    return null;
+  }
+  const gridOf = td => td.closest('div.grid[data-name]').dataset.name;
+  // The moves the arrows sent, not answered yet, each with its grid: once one is answered the focus
+  // follows the grid's current cell (where the move put it, or left it when the grid refused).
+  const keyMoves = [];
+  function movedGrid(cmd) {
+    const i = keyMoves.findIndex(m => m.cmd === cmd);
+    return i < 0 ? null : keyMoves.splice(i, 1)[0].grid;
+  }
+  const currentCellKey = grid => {
+    const g = '[data-name="' + CSS.escape(grid) + '"] td.current';
+    return g + '.edit > input, ' + g + '.ro';
+  };
+  const inEdit = new WeakSet();
+  function cellInEdit(input, editing) {
+    if (editing) inEdit.add(input);
+    else {
+      inEdit.delete(input);
+      input.select();
+    }
+  }
+  const editingCell = input => inEdit.has(input) || !!input.closest('td.editing') || input.value !== input.defaultValue;
+  // A cell the keys reach shows its text selected (one clicked into, once the click is done).
+  app.addEventListener('focusin', e => {
+    const t = e.target;
+    if (t.matches && t.matches('div.grid td.edit > input') && t !== clickedCell && !editingCell(t)) t.select();
+  });
+  app.addEventListener('input', e => {
+    if (e.target.matches && e.target.matches('div.grid td.edit > input')) inEdit.add(e.target);
+  });
+  app.addEventListener('click', e => {
+    const input = clickedCell;
+    clickedCell = null;
+    if (e.target !== input) return;
+    // Text the mouse marked in it is to be edited.
+    if (input.selectionStart !== input.selectionEnd && !editingCell(input)) cellInEdit(input, true);
+    else if (!editingCell(input)) input.select();
+  });
+  app.addEventListener('keydown', e => {
+    if (e.altKey || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
+    const t = e.target, td = t.closest && reached(t.closest('div.grid[data-name] td[data-r]'));
+    if (!td || (t !== td && !t.matches('td.edit > input'))) return;
+    const input = t === td ? null : t;
+    if (ARROWS[e.key] && !e.shiftKey) {
+      if (input && editingCell(input)) return;
+      e.preventDefault();
+      const to = nextCell(td, ARROWS[e.key]);
+      if (!to) return;
+      const cmd = ['move', word(gridOf(td)), to.dataset.r, to.dataset.c].join(' ');
+      keyMoves.push({cmd, grid: gridOf(td)});
+      queue.push(cmd);
+    } else if (e.key === 'Enter' && input) {
+      if (editingCell(input)) {
+        // The browser sends a changed text as Enter takes it.
+        cellInEdit(input, false);
+      } else {
+        e.preventDefault();
+        cellInEdit(input, true);
+        input.setSelectionRange(input.value.length, input.value.length);
+      }
+    }
+  });
+
   // A right-button drag over a grid is the grid's own: its mouse events select a block of rows
   // (where its form handles them). The rows it passes show tinted while the button is held; once
   // it is let go the drag is sent as one command, from the cell pressed to the row let go on. The

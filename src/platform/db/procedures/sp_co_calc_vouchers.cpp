@@ -60,6 +60,8 @@
 //       the voucher line form, and a voucher with such an entry is refused before it is written.
 //       Each centre of the new lines that has a side kept by department and maps to no
 //       department is warning 1033 (cDeptID the centre).
+//     Each line keeps its amount as calculated in iCalAmo as well: an amount stored over it in the
+//       voucher line form differs from it, and the next calculation names what it replaces.
 //     The writes are one unit: the procedure runs inside its own savepoint, so a failure leaves
 //     none of the period's new lines.
 #include <string>
@@ -252,11 +254,12 @@ void GenSpDf(db::ProcedureContext& ctx) {
           " OR " + byDepartment("cledsjtid") + ")) x WHERE x.centre IS NOT NULL AND " + dbcalc::CentreDepartmentExpr("x.centre") +
           " IS NULL ORDER BY x.centre",
       b);
-  // Then the departments and the line numbers, in one pass over the new lines.
+  // Then the departments, the line numbers and the lines' own figures (iCalAmo, beside which an
+  // amount a user stores shows as the user's), in one pass over the new lines.
   Run(ctx,
       "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + department +
           " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + department +
-          " END, cnum = CAST(ID AS text) WHERE l.iPeriod = :p AND l.cnum IS NULL",
+          " END, cnum = CAST(ID AS text), iCalAmo = iamo WHERE l.iPeriod = :p AND l.cnum IS NULL",
       b);
 }
 

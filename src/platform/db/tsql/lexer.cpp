@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/calendar.h"
 #include "platform/com/error.h"
 #include "platform/db/tsql/scan.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 
 namespace db::tsql {
@@ -65,7 +67,7 @@ std::string CanonicalDate(std::string_view t) {
     return count >= minCount && !(i < n && std::isdigit(static_cast<unsigned char>(t[i])));
   };
   while (i < n && t[i] == ' ') ++i;
-  int y, m, d, hh = 0, mi = 0, ss = 0;
+  int y, m, d, hh = 0, mi = 0, ss = 0, ms = 0;
   if (!digits(4, 4, y)) return "";
   if (i >= n || (t[i] != '-' && t[i] != '/' && t[i] != '.')) return "";
   char sep = t[i++];
@@ -85,8 +87,11 @@ std::string CanonicalDate(std::string_view t) {
         ++i;
         if (!digits(1, 2, ss)) return "";
         if (i < n && t[i] == '.') {
+          // milliseconds: at most three digits, as a datetime takes them
           ++i;
-          while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+          const size_t first = i;
+          if (!digits(0, 3, ms)) return "";
+          for (size_t k = i - first; k < 3; ++k) ms *= 10;
         }
       }
       hasTime = true;
@@ -101,13 +106,13 @@ std::string CanonicalDate(std::string_view t) {
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (m == 2 && d == 29 && !leap) return "";
   if (hh > 23 || mi > 59 || ss > 59) return "";
-  char buf[64];
-  if (hasTime && (hh || mi || ss)) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mi, ss);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  }
-  return buf;
+  if (!hasTime) hh = mi = ss = ms = 0;
+  // the time in steps of 1/300 second, the last one of a day rounding to the next day
+  long long days = com::DaysFromCivil(y, m, d);
+  long long steps = (hh * 3600LL + mi * 60 + ss) * 300 + StepsOfMillis(ms);
+  if (steps >= kStepsPerDay) ++days, steps -= kStepsPerDay;
+  if (days > com::DaysFromCivil(9999, 12, 31)) return "";
+  return DateTimeText(days, steps);
 }
 
 }  // namespace db::tsql

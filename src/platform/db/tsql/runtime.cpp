@@ -187,24 +187,50 @@ bool NumberOf(sqlite3_context* ctx, sqlite3_value* v, double& d, bool& integral)
 }
 
 // ---- dates
+// A datetime: its day and its time of day, to the millisecond (on SQL Server's steps of 1/300
+// second, see storage.h).
 struct DateTime {
-  int y = 1900, m = 1, d = 1, hh = 0, mi = 0, ss = 0;
+  int y = 1900, m = 1, d = 1, hh = 0, mi = 0, ss = 0, ms = 0;
 };
+constexpr long long kMillisPerDay = 86400000;
+long long FloorDiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+long long Millis(const DateTime& dt) {
+  return DaysFromCivil(dt.y, dt.m, dt.d) * kMillisPerDay + ((dt.hh * 60LL + dt.mi) * 60 + dt.ss) * 1000 + dt.ms;
+}
+// The datetime `ms` milliseconds after 1970-01-01, the time rounded to a step.
+DateTime FromMillis(long long ms) {
+  long long days = ms >= 0 ? ms / kMillisPerDay : -((-ms + kMillisPerDay - 1) / kMillisPerDay);
+  long long steps = StepsOfMillis(ms - days * kMillisPerDay);
+  if (steps >= kStepsPerDay) ++days, steps -= kStepsPerDay;
+  DateTime dt;
+  CivilFromDays(days, dt.y, dt.m, dt.d);
+  const long long rest = MillisOfSteps(steps);
+  dt.hh = static_cast<int>(rest / 3600000), dt.mi = static_cast<int>(rest / 60000 % 60);
+  dt.ss = static_cast<int>(rest / 1000 % 60), dt.ms = static_cast<int>(rest % 1000);
+  return dt;
+}
+const long long kDay1900 = DaysFromCivil(1900, 1, 1);
+// The datetime `serial` days after 1900-01-01, its fraction the time of day in steps.
+DateTime FromDays(double serial) {
+  const double whole = std::floor(serial);
+  const long long steps = std::llround((serial - whole) * static_cast<double>(kStepsPerDay));
+  return FromMillis((static_cast<long long>(whole) + kDay1900) * kMillisPerDay + MillisOfSteps(steps));
+}
+// Days since 1900-01-01 of a datetime, its time the fraction.
+double DaysOf(const DateTime& dt) {
+  return static_cast<double>(Millis(dt) - kDay1900 * kMillisPerDay) / static_cast<double>(kMillisPerDay);
+}
 bool ParseDate(const std::string& text, DateTime& dt) {
   std::string c = CanonicalDate(text);
   if (c.empty()) return false;
   std::sscanf(c.c_str(), "%d-%d-%d", &dt.y, &dt.m, &dt.d);
-  dt.hh = dt.mi = dt.ss = 0;
-  if (c.size() > 10) std::sscanf(c.c_str() + 11, "%d:%d:%d", &dt.hh, &dt.mi, &dt.ss);
+  dt.hh = dt.mi = dt.ss = dt.ms = 0;
+  if (c.size() > 10) std::sscanf(c.c_str() + 11, "%d:%d:%d.%d", &dt.hh, &dt.mi, &dt.ss, &dt.ms);
   return true;
 }
 bool DateArg(sqlite3_context* ctx, sqlite3_value* v, DateTime& dt) {
   if (IsNum(v)) {  // a number is days since 1900-01-01, as SQL Server converts it
-    double serial = sqlite3_value_double(v);
-    long long days = static_cast<long long>(std::floor(serial));
-    CivilFromDays(days + DaysFromCivil(1900, 1, 1), dt.y, dt.m, dt.d);
-    long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
-    dt.hh = static_cast<int>(secs / 3600), dt.mi = static_cast<int>(secs / 60 % 60), dt.ss = static_cast<int>(secs % 60);
+    dt = FromDays(sqlite3_value_double(v));
     return true;
   }
   std::string t = ValueText(v);
@@ -215,26 +241,7 @@ bool DateArg(sqlite3_context* ctx, sqlite3_value* v, DateTime& dt) {
   return true;
 }
 std::string DateText(const DateTime& dt) {
-  char buf[80];  // room for any int in each field
-  if (dt.hh || dt.mi || dt.ss) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d);
-  }
-  return buf;
-}
-long long Seconds(const DateTime& dt) {
-  return DaysFromCivil(dt.y, dt.m, dt.d) * 86400LL + dt.hh * 3600 + dt.mi * 60 + dt.ss;
-}
-DateTime FromSeconds(long long s) {
-  DateTime dt;
-  long long days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-  long long rest = s - days * 86400;
-  CivilFromDays(days, dt.y, dt.m, dt.d);
-  dt.hh = static_cast<int>(rest / 3600);
-  dt.mi = static_cast<int>(rest / 60 % 60);
-  dt.ss = static_cast<int>(rest % 60);
-  return dt;
+  return DateTimeText(DaysFromCivil(dt.y, dt.m, dt.d), StepsOfMillis(((dt.hh * 60LL + dt.mi) * 60 + dt.ss) * 1000 + dt.ms));
 }
 int DaysInMonth(int y, int m) {
   static const int k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -252,6 +259,7 @@ std::string PartName(const std::string& p) {
   if (p == "hour" || p == "hh") return "hour";
   if (p == "minute" || p == "mi" || p == "n") return "minute";
   if (p == "second" || p == "ss" || p == "s") return "second";
+  if (p == "millisecond" || p == "ms") return "millisecond";
   return "";
 }
 
@@ -271,10 +279,13 @@ void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     dt.m = static_cast<int>(total % 12) + 1;
     dt.d = std::min(dt.d, DaysInMonth(dt.y, dt.m));
   } else if (part == "day" || part == "dayofyear" || part == "weekday" || part == "week" || part == "hour" ||
-             part == "minute" || part == "second") {
-    long long unit = part == "week" ? 7 * 86400LL : part == "hour" ? 3600 : part == "minute" ? 60
-                   : part == "second" ? 1 : 86400;
-    dt = FromSeconds(Seconds(dt) + n * unit);
+             part == "minute" || part == "second" || part == "millisecond") {
+    long long unit = part == "week" ? 7 * kMillisPerDay : part == "hour" ? 3600000 : part == "minute" ? 60000
+                   : part == "second" ? 1000 : part == "millisecond" ? 1 : kMillisPerDay;
+    long long ms = 0;
+    if (__builtin_mul_overflow(n, unit, &ms) || __builtin_add_overflow(ms, Millis(dt), &ms))
+      return Error(ctx, "Adding a value to a 'datetime' column caused an overflow.");
+    dt = FromMillis(ms);
   } else {
     return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized dateadd option.");
   }
@@ -300,7 +311,8 @@ void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     r = wk(db) - wk(da);
   } else if (part == "hour") r = (db * 24 + b.hh) - (da * 24 + a.hh);
   else if (part == "minute") r = (db * 1440 + b.hh * 60 + b.mi) - (da * 1440 + a.hh * 60 + a.mi);
-  else if (part == "second") r = Seconds(b) - Seconds(a);
+  else if (part == "second") r = FloorDiv(Millis(b), 1000) - FloorDiv(Millis(a), 1000);
+  else if (part == "millisecond") r = Millis(b) - Millis(a);
   else return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized datediff option.");
   sqlite3_result_int64(ctx, r);
 }
@@ -322,6 +334,7 @@ int DatePartValue(const std::string& part, const DateTime& dt, bool& ok) {
   if (part == "hour") return dt.hh;
   if (part == "minute") return dt.mi;
   if (part == "second") return dt.ss;
+  if (part == "millisecond") return dt.ms;
   ok = false;
   return 0;
 }
@@ -359,11 +372,13 @@ void FnYmd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
-  std::time_t now = std::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
   std::tm tm{};
-  localtime_r(&now, &tm);
-  DateTime dt{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  std::string s = DateText(dt);
+  localtime_r(&now.tv_sec, &tm);
+  DateTime dt{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+              static_cast<int>(now.tv_nsec / 1000000)};
+  std::string s = DateText(FromMillis(Millis(dt)));
   sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
 }
 
@@ -590,6 +605,44 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// tsql_top_percent(n, rows): how many of `rows` top (n) percent gives, the share rounded up.
+void FnTopPercent(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return Error(ctx, "The TOP percent value must be between 0 and 100.");
+  double n;
+  bool integral;
+  if (!NumberOf(ctx, argv[0], n, integral)) return;
+  if (!(n >= 0 && n <= 100)) return Error(ctx, "Percent values must be between 0 and 100.");
+  const double rows = sqlite3_value_double(argv[1]);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::ceil(rows * n / 100.0 - 1e-9)));
+}
+
+// tsql_refuse(text): the error `text`, where the statement cannot give SQL Server's answer.
+void FnRefuse(sqlite3_context* ctx, int, sqlite3_value** argv) { Error(ctx, ValueText(argv[0])); }
+
+// tsql_single(value): the one row's value of a subquery used as a value (Null for none); a second
+// row is SQL Server's error.
+struct SingleState {
+  bool seen = false;
+  sqlite3_value* value = nullptr;
+};
+void SingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, sizeof(SingleState)));
+  if (!s) return sqlite3_result_error_nomem(ctx);
+  if (s->seen) {
+    return Error(ctx, "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, "
+                      "<= , >, >= or when the subquery is used as an expression.");
+  }
+  s->seen = true;
+  s->value = sqlite3_value_dup(argv[0]);
+}
+void SingleFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<SingleState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->value) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, s->value);
+  sqlite3_value_free(s->value);
+  s->value = nullptr;
+}
+
 // avg over an integer column gives an integer, the sum divided and cut toward zero.
 struct AvgState {
   long long sum = 0;
@@ -738,19 +791,21 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
-// read as bits), text against text without regard to case and trailing blanks.
+// read as bits), text against text without regard to case and trailing blanks. A third argument
+// 'int' says the number is an integer's: the text converts to an int, a whole number or the error.
 void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   // Two numbers (a row's check of its columns against constants, for each row), each type asked
   // once: compared as doubles, as below.
-  if (argc == 2) {
+  {
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     if ((ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) && (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT)) {
       const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
       return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
     }
   }
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
+  const bool integer = argc > 2 && ValueText(argv[2]) == "int";
   if (!na && !nb) {
     std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
     int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
@@ -768,7 +823,7 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (t.size() == 5 && FindCi(t, "false", 0) == 0) return d = 0, true;
     bool integral;
     if (t.empty()) return d = 0, true;
-    if (!ParseNumber(t, d, integral)) {
+    if (!ParseNumber(t, d, integral) || (integer && !integral)) {
       Error(ctx, "Conversion failed when converting the nvarchar value '" + ValueText(v) + "' to data type int.");
       return false;
     }
@@ -779,14 +834,29 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
 }
 
+// round(x, length[, function]): half away from zero on the decimal value, cut where `function` is
+// not 0. The fourth argument, typing.h's RoundCode, is the type the result keeps to: past an
+// integer's range or a decimal's precision (9.99 rounded to 10.0 is a decimal(3,2) no more) the
+// overflow error, as SQL Server's.
 void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (AnyNull(argc > 3 ? 3 : argc, argv)) return sqlite3_result_null(ctx);
   double x, dd;
   bool ix, id;
   if (!NumberOf(ctx, argv[0], x, ix) || !NumberOf(ctx, argv[1], dd, id)) return;
   int digits = static_cast<int>(dd);
   bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
   double r = RoundDecimal(x, digits, truncate);
+  const long long code = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
+  if (const IntegerRange* range = RangeOfCode(code)) {
+    if (!(r >= range->lo && r <= range->hi)) {
+      return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + range->name + ".");
+    }
+  } else if (code >= kDecimalRange) {
+    const int precision = static_cast<int>((code - kDecimalRange) / 100), scale = static_cast<int>(code % 100);
+    if (!(std::fabs(r) < std::pow(10.0, precision - scale))) {
+      return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    }
+  }
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
   sqlite3_result_double(ctx, r);
 }
@@ -863,6 +933,9 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // number of its own places (exact for every value a double holds to its places), the result
 // rounded (a quotient cut) to the scale of the type's code (typing.h's TypedCode) and made a double
 // once. A scale of -1 (not known) or an operand past 10^38 of its places takes the binary way.
+// tsql_exact_text (`kText`) gives the result's digits as a text instead, every place of its scale
+// (a double keeps 17 digits), for a conversion to a text; the binary way's result stays a number.
+template <bool kText>
 void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (AnyNull(2, argv + 1)) return sqlite3_result_null(ctx);
   const int op = sqlite3_value_int(argv[0]);
@@ -926,6 +999,7 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!cut && (left >= 0 ? left : -left) * 2 >= p) r += left < 0 ? -1 : 1;
     at = scale;
   }
+  if constexpr (kText) return Text(ctx, com::ScaledText(r, at, at));
   // a whole number as SQLite's own integer arithmetic gives it
   if (at == 0 && r >= std::numeric_limits<sqlite3_int64>::min() && r <= std::numeric_limits<sqlite3_int64>::max()) {
     return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
@@ -968,16 +1042,36 @@ bool ShortestScaled(double d, int scale, com::Scaled& units) {
   return (std::strchr(buf, 'e') == nullptr && com::ParseScaled(buf, scale, units)) || com::ToScaled(d, scale, units);
 }
 
+// A float as SQL Server writes it in a style: 0 (and the styles that are not a float's) six
+// significant digits, an exponent where the number needs one ("1.23457e+006", "1e-005"); 1 eight
+// digits and 2 sixteen, always with an exponent. The exponent has three digits at least.
+std::string FloatText(double d, int style) {
+  char buf[64];
+  if (style == 1 || style == 2) {
+    std::snprintf(buf, sizeof buf, "%.*e", style == 1 ? 7 : 15, d);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.6g", d);
+  }
+  std::string s = buf;
+  const size_t e = s.find('e');
+  if (e == std::string::npos || e + 2 >= s.size()) return s;
+  std::string digits = s.substr(e + 2);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return s.substr(0, e + 2) + digits;
+}
+
 // The text of number `v` as SQL Server writes its type (typing.h's TextCode `places`): a money
-// (kTextMoney) with two places and a decimal (1 + its scale) with all of its own by default.
-std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int style) {
-  std::string s = ValueText(v);
+// (kTextMoney) with two places and a decimal (1 + its scale) with all of its own by default, a
+// float (kTextFloat) in its style. `plain` is its text as SQLite writes it, for the other types.
+std::string NumberText(double d, std::string plain, long long places, bool hasStyle, int style) {
+  if (places == kTextFloat) return FloatText(d, hasStyle ? style : 0);
+  std::string s = std::move(plain);
   if (places == kTextMoney || (places > 0 && places <= 39)) {
     // a money's styles: 0 two places, 1 two places with a comma between thousands, 2 and 126 four places
     const bool money = places == kTextMoney;
     const int scale = money ? (hasStyle && (style == 2 || style == 126) ? 4 : 2) : static_cast<int>(places - 1);
     com::Scaled units = 0;
-    if (ShortestScaled(sqlite3_value_double(v), scale, units)) {
+    if (ShortestScaled(d, scale, units)) {
       s = com::ScaledText(units, scale, scale);
       if (money && hasStyle && style == 1) {
         const size_t first = s[0] == '-' ? 1 : 0;
@@ -987,25 +1081,36 @@ std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int st
   }
   return s;
 }
+std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int style) {
+  return NumberText(sqlite3_value_double(v), ValueText(v), places, hasStyle, style);
+}
 
 // The optional fourth argument is the number's TextCode (see NumberText), the fifth the target's
 // type name: an int too long for a char or varchar is "*", as SQL Server writes it; a decimal,
-// money or float, or any number for an nchar or nvarchar, fails.
+// money or float, or any number for an nchar or nvarchar, fails. A sixth argument other than 0
+// says that a text is a number's digits already (tsql_exact_text's), kept to its length as a number.
 void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   long long len = sqlite3_value_int64(argv[1]);
   bool hasStyle = sqlite3_value_type(argv[2]) != SQLITE_NULL;
   int style = hasStyle ? sqlite3_value_int(argv[2]) : 0;
   const long long places = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
+  const bool digits = argc > 5 && sqlite3_value_int(argv[5]) != 0 && sqlite3_value_type(argv[0]) == SQLITE_TEXT;
   std::string s;
-  if (IsNum(argv[0])) {
-    s = NumberText(argv[0], places, hasStyle, style);
+  if (IsNum(argv[0]) || digits) {
+    if (!digits) {
+      s = NumberText(argv[0], places, hasStyle, style);
+    } else {
+      // a decimal's digits stand as they are; another type's (money's two places) are written from them
+      s = ValueText(argv[0]);
+      if (!(places > 0 && places <= 39)) s = NumberText(std::strtod(s.c_str(), nullptr), s, places, hasStyle, style);
+    }
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
       const std::string target = argc > 4 ? ValueText(argv[4]) : "nvarchar";
       const bool narrow = target == "varchar" || target == "char";
       if (narrow && places == 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return Text(ctx, "*");
       return Refuse(ctx, std::string("Arithmetic overflow error converting ") +
-                             (places > 0 && places != kTextMoney ? "numeric" : "expression") + " to data type " + target + ".");
+                             (places > 0 && places <= 39 ? "numeric" : "expression") + " to data type " + target + ".");
     }
   } else {
     s = ValueText(argv[0]);
@@ -1014,7 +1119,7 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       char buf[40];
       switch (style) {
         case 120: case 20: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
-        case 121: case 21: case 25: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.000", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
+        case 121: case 21: case 25: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss, dt.ms); break;
         case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d); break;
         case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.y, dt.m, dt.d); break;
         case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", dt.y, dt.m, dt.d); break;
@@ -1111,17 +1216,76 @@ void FnToBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void FnToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   DateTime dt;
-  std::string t = ValueText(argv[0]);
-  if (!IsNum(argv[0]) && t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
-    t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);  // ISO yyyymmdd
+  if (IsNum(argv[0])) {
+    dt = FromDays(sqlite3_value_double(argv[0]));
+  } else {
+    std::string t = ValueText(argv[0]);
+    if (t.find_first_not_of(' ') == std::string::npos) {
+      t = "1900-01-01";  // an empty text is SQL Server's day zero
+    } else if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
+      t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);  // ISO yyyymmdd
+    }
     if (!ParseDate(t, dt)) return Refuse(ctx, "Conversion failed when converting date and/or time from character string.");
-  } else if (!IsNum(argv[0]) && !ParseDate(t, dt)) {
-    return Refuse(ctx, "Conversion failed when converting date and/or time from character string.");
-  } else if (!DateArg(ctx, argv[0], dt)) {
-    return;
   }
   std::string s = DateText(dt);
   sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// tsql_days(datetime, whole): a datetime's days since 1900-01-01, its time of day the fraction;
+// `whole` rounds to the nearer day, as a datetime converted to an integer is.
+void FnDays(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  DateTime dt;
+  if (!DateArg(ctx, argv[0], dt)) return;
+  const double days = DaysOf(dt);
+  if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_int64(ctx, std::llround(days));
+  ResultNumber(ctx, days);
+}
+
+// A datetime (code kDateTimeCode) or smalldatetime (kSmallDateTimeCode) as its type keeps it: to
+// 1/300 second, or to the minute (29.998 seconds down, 29.999 up).
+void DateResult(sqlite3_context* ctx, long long code, long long ms) {
+  if (code == kSmallDateTimeCode) ms = FloorDiv(ms + 30001, 60000) * 60000;
+  const DateTime dt = FromMillis(ms);
+  if (dt.y < (code == kSmallDateTimeCode ? 1900 : 1753) || dt.y > (code == kSmallDateTimeCode ? 2079 : 9999)) {
+    return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") +
+                          (code == kSmallDateTimeCode ? "smalldatetime" : "datetime") + ".");
+  }
+  Text(ctx, DateText(dt));
+}
+
+// The operands of a datetime's "+" or "-" as milliseconds since 1900-01-01: a datetime (a text)
+// its own, a number its days. False with the error where one is neither.
+bool MomentMillis(sqlite3_context* ctx, sqlite3_value* v, long long& ms) {
+  if (IsNum(v)) {
+    ms = std::llround(sqlite3_value_double(v) * static_cast<double>(kMillisPerDay));
+    return true;
+  }
+  DateTime dt;
+  if (!DateArg(ctx, v, dt)) return false;
+  ms = Millis(dt) - kDay1900 * kMillisPerDay;
+  return true;
+}
+
+// tsql_add_date(code, a, b, …): "+" whose type is a datetime (smalldatetime): a number adds days,
+// a datetime its days since 1900-01-01, left to right; the result kept as its type keeps it.
+void FnAddDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long total = 0;
+  for (int i = 1; i < argc; ++i) {
+    long long ms;
+    if (!MomentMillis(ctx, argv[i], ms)) return;
+    total += ms;
+  }
+  DateResult(ctx, sqlite3_value_int64(argv[0]), total + kDay1900 * kMillisPerDay);
+}
+
+// tsql_sub_date(code, a, b): "-" whose type is a datetime (smalldatetime).
+void FnSubDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long a, b;
+  if (!MomentMillis(ctx, argv[1], a) || !MomentMillis(ctx, argv[2], b)) return;
+  DateResult(ctx, sqlite3_value_int64(argv[0]), a - b + kDay1900 * kMillisPerDay);
 }
 
 // A CHECK of text columns: a value longer than the column fails as SQL Server fails the insert.
@@ -1602,19 +1766,25 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_div", 2, FnDiv, true},          {"tsql_div", 3, FnDiv, true},
       {"tsql_store", 2, FnStore, true},
       {"tsql_mod", 2, FnMod, true},          {"tsql_cmp", 2, FnCmp, true},
+      {"tsql_cmp", 3, FnCmp, true},          {"tsql_top_percent", 2, FnTopPercent, true},
+      {"tsql_refuse", 1, FnRefuse, true},
       {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
+      {"tsql_round", 4, FnRound, true},
       {"tsql_floor", 1, FnMath1<kFloor>, true},   {"tsql_ceiling", 1, FnMath1<kCeiling>, true},
       {"tsql_sign", 1, FnMath1<kSign>, true},     {"tsql_sqrt", 1, FnMath1<kSqrt>, true},
       {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
       {"tsql_log10", 1, FnMath1<kLog10>, true},
       {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
       {"tsql_to_text", 4, FnToText, true},    {"tsql_to_text", 5, FnToText, true},
+      {"tsql_to_text", 6, FnToText, true},
       {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
       {"tsql_to_decimal", 3, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
+      {"tsql_days", 2, FnDays, true},        {"tsql_add_date", -1, FnAddDate, true},
+      {"tsql_sub_date", 3, FnSubDate, true},
       {"tsql_len", 1, FnLen, true},          {"tsql_len", 2, FnLen, true},
       {"tsql_datalength", 1, FnDataLength, true}, {"tsql_datalength", 2, FnDataLength, true},
       {"tsql_left", 2, FnLeft, true},        {"tsql_right", 2, FnRight, true},
@@ -1633,7 +1803,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_newid", 0, FnNewId, false},     {"tsql_object_id", 1, FnObjectId, false},
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
-      {"tsql_exact", 6, FnExact, true},      {"tsql_concat", -1, FnConcat, true},
+      {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
+      {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
       {"tsql_datefromparts", 3, FnDateFromParts, true},
       {"tsql_getvar", 1, FnGetVar, false},   {"tsql_setvar", 2, FnSetVar, false},
@@ -1648,6 +1819,8 @@ void RegisterRuntime(sqlite3* db) {
                           FnRowHashAfter, nullptr, nullptr);
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
+  sqlite3_create_function(db, "tsql_single", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, SingleStep,
+                          SingleFinal);
   // the average of an int (smallint, tinyint) or a bigint, its sum kept to the type's range
   for (long long code : {kIntRange, kBigIntRange}) {
     sqlite3_create_function(db, ("tsql_avg_int_" + std::to_string(code)).c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
@@ -1656,7 +1829,8 @@ void RegisterRuntime(sqlite3* db) {
   // try_cast and try_convert: the conversions with Null for a value they refuse
   static int kTry = 1;
   static const Fn kTries[] = {
-      {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_int", 2, FnToInt, true},
+      {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_text", 6, FnToText, true},
+      {"tsql_try_to_int", 2, FnToInt, true},
       {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_decimal", 3, FnToDecimal, true},
       {"tsql_try_store", 2, FnStore, true},      {"tsql_try_to_float", 1, FnToFloat, true},
       {"tsql_try_to_bit", 1, FnToBit, true},     {"tsql_try_to_datetime", 2, FnToDateTime, true},

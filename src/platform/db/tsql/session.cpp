@@ -1071,11 +1071,25 @@ struct Session::State {
       }
     }
     bool hasStar = firstStar != items.size();
+    std::vector<bool> listed(cols.size());
     for (size_t k = 0; k < items.size(); ++k) {
       if (step.intoColumns[items[k]] == "*") continue;
       size_t col = k < firstStar ? k : (hasStar && k > lastStar ? cols.size() - (items.size() - k) : std::string::npos);
-      // a computed column's type can wait for its columns' (a marker)
-      if (col < defs.size()) defs[col].second = Resolve(step, step.intoTypes[items[k]]);
+      if (col >= defs.size()) continue;
+      listed[col] = true;
+      // a computed column's type can wait for its columns' (a marker); a column the query declares
+      // no type for (a derived table's) takes its term's
+      std::string type = Resolve(step, step.intoTypes[items[k]]);
+      if (type.empty() && cols[col].declType.empty() && items[k] < step.intoTerms.size()) {
+        type = Resolve(step, step.intoTerms[items[k]]);
+      }
+      defs[col].second = std::move(type);
+    }
+    // a star's column the query declares no type for: the derived table's or the view's column of
+    // its name
+    for (size_t col = 0; col < cols.size(); ++col) {
+      if (listed[col] || !cols[col].declType.empty()) continue;
+      defs[col].second = DeclaredName(TypeOfName(step, com::AsciiLower(cols[col].name), step.derived.size()));
     }
     if (identityAt != std::string::npos) {
       size_t pos = identityAt <= firstStar ? identityAt

@@ -42,10 +42,11 @@ bool IEquals(std::string_view a, const char* b) {
   return true;
 }
 
-// "YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" exactly as the layer stores dates: kept without a re-parse.
+// "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD hh:mm:ss.mmm" exactly as the layer stores
+// dates: kept without a re-parse.
 bool IsStoredDate(std::string_view t) {
-  if (t.size() != 10 && t.size() != 19) return false;
-  static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+  if (t.size() != 10 && t.size() != 19 && t.size() != 23) return false;
+  static const char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
   for (size_t i = 0; i < t.size(); ++i) {
     if (kPattern[i] == 'd' ? !Digit(t[i]) : t[i] != kPattern[i]) return false;
   }
@@ -58,28 +59,23 @@ bool IsStoredDate(std::string_view t) {
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1753 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
   if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
-  if (t.size() == 19) {
+  if (t.size() >= 19) {
     if (num(11, 2) > 23 || num(14, 2) > 59 || num(17, 2) > 59) return false;
-    if (num(11, 2) == 0 && num(14, 2) == 0 && num(17, 2) == 0) return false;  // midnight is stored short
+    const bool wholeSecond = t.size() == 19;
+    // midnight is stored short, a whole second without milliseconds, the others on a step
+    if (wholeSecond && num(11, 2) == 0 && num(14, 2) == 0 && num(17, 2) == 0) return false;
+    if (!wholeSecond && (num(20, 3) == 0 || MillisOfSteps(StepsOfMillis(num(20, 3))) != num(20, 3))) return false;
   }
   return true;
 }
 
 std::string DateFromDays(double serial) {
-  // a number is days since 1900-01-01, as SQL Server converts it
+  // a number is days since 1900-01-01, as SQL Server converts it, its fraction the time of day in
+  // steps of 1/300 second
   long long days = static_cast<long long>(std::floor(serial));
-  long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
-  if (secs >= 86400) ++days, secs -= 86400;
-  int y, m, d;
-  com::CivilFromDays(days + com::DaysFromCivil(1900, 1, 1), y, m, d);
-  char buf[48];
-  if (secs) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, secs / 3600, secs / 60 % 60,
-                  secs % 60);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  }
-  return buf;
+  long long steps = std::llround((serial - std::floor(serial)) * static_cast<double>(kStepsPerDay));
+  if (steps >= kStepsPerDay) ++days, steps -= kStepsPerDay;
+  return DateTimeText(days + com::DaysFromCivil(1900, 1, 1), steps);
 }
 
 const char* kConvertDate = "Conversion failed when converting date and/or time from character string.";
@@ -115,10 +111,10 @@ bool StoreDate(const StoreType& t, const StoreValue& in, StoreValue& out, std::s
   if (t.kind == StoreType::Date) {
     text = text.substr(0, 10);
   } else if (t.kind == StoreType::SmallDateTime && text.size() > 10) {
-    // to the minute, half a minute rounding up
-    int y, m, d, hh, mi, ss;
-    std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &m, &d, &hh, &mi, &ss);
-    long long minutes = com::DaysFromCivil(y, m, d) * 1440LL + hh * 60 + mi + (ss >= 30 ? 1 : 0);
+    // to the minute: 29.998 seconds down, 29.999 up
+    int y, m, d, hh, mi, ss, ms = 0;
+    std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &y, &m, &d, &hh, &mi, &ss, &ms);
+    long long minutes = com::DaysFromCivil(y, m, d) * 1440LL + hh * 60 + mi + (ss * 1000 + ms >= 29999 ? 1 : 0);
     long long days = minutes / 1440, rest = minutes % 1440;
     com::CivilFromDays(days, y, m, d);
     char buf[48];
@@ -255,6 +251,23 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
 }
 
 }  // namespace
+
+std::string DateTimeText(long long days, long long steps) {
+  int y, m, d;
+  com::CivilFromDays(days, y, m, d);
+  char buf[64];
+  const long long ms = MillisOfSteps(steps), seconds = ms / 1000;
+  if (ms == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  } else if (ms % 1000 == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld.%03lld", y, m, d, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60, ms % 1000);
+  }
+  return buf;
+}
 
 bool ParseNumber(std::string_view s, double& out, bool& integral) {
   size_t i = 0, n = s.size();

@@ -57,6 +57,17 @@ void StoreVariantInPlace(const StoreType& t, com::Variant& v);
 // Variant): rounded to the column's scale, beyond its range the provider error with SQL Server's text.
 double StoreAmount(const StoreType& t, double value);
 
+// A datetime's time of day: SQL Server keeps it in steps of 1/300 second, shown as milliseconds
+// that end in 0, 3 or 7. The milliseconds a number of steps shows, and the steps nearest a count of
+// milliseconds (half a step up: .995 is .997, .999 the next second).
+inline long long MillisOfSteps(long long steps) { return (steps * 10 + 1) / 3; }
+inline long long StepsOfMillis(long long ms) { return (ms * 3 + 5) / 10; }
+inline constexpr long long kStepsPerDay = 86400LL * 300;
+// The stored text of a datetime `steps` steps into day `days` (days since 1970-01-01, the steps
+// within 0 and a day's): "YYYY-MM-DD" at midnight, "YYYY-MM-DD hh:mm:ss" on a whole second, else
+// with its milliseconds (".mmm").
+std::string DateTimeText(long long days, long long steps);
+
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.
 bool ParseNumber(std::string_view s, double& out, bool& integral);

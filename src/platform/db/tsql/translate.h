@@ -78,9 +78,11 @@ struct Step {
   std::vector<int> paramSlots;
   std::vector<int> targetSlots;
   std::vector<ProcArg> args;
-  // select into: column names, type hints from the text ("" = decide from the rows), identity
+  // select into: column names, types from the text ("" = decide from the rows), identity; a plain
+  // column's type from its term, for a column the query does not declare (a derived table's)
   std::vector<std::string> intoColumns;
   std::vector<std::string> intoTypes;
+  std::vector<std::string> intoTerms;
   std::string intoIdentity;    // identity column name, "" if none
   std::string insertSql;       // "INSERT INTO table (%COLUMNS%) <query>" for select into
   bool intoTemp = false;

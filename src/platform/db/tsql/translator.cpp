@@ -78,10 +78,11 @@ std::string Grouped(std::vector<std::string> terms, const std::string& op) {
 }
 
 // The same for a call whose arguments fold left to right (tsql_add): groups become packed lists.
-std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
+// `open` is the call's text before its first argument ("tsql_add(").
+std::string FoldCall(const std::string& open, std::vector<std::string> args) {
   constexpr size_t kArgs = 100;  // below SQLite's limit of arguments to a function
   auto call = [&](const std::string& name, size_t from, size_t to) {
-    std::string c = name + "(";
+    std::string c = name;
     for (size_t j = from; j < to; ++j) {
       if (j > from) c += ", ";
       c += args[j];
@@ -90,10 +91,10 @@ std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
   };
   while (args.size() > kArgs) {
     std::vector<std::string> next;
-    for (size_t i = 0; i < args.size(); i += kArgs) next.push_back(call("tsql_pack", i, std::min(args.size(), i + kArgs)));
+    for (size_t i = 0; i < args.size(); i += kArgs) next.push_back(call("tsql_pack(", i, std::min(args.size(), i + kArgs)));
     args.swap(next);
   }
-  return call(fn, 0, args.size());
+  return call(open, 0, args.size());
 }
 
 // Words that end an expression where an alias could follow; `word` as written.
@@ -168,6 +169,9 @@ struct Ex {
   char keptOp = 0;
   std::string kept;
   bool keptExact = false;  // `sql` is `kept` on its operands' digits where the type is exact (tsql_exact)
+  // a quotient of exact numbers: the same computation giving its digits as a text, every place of
+  // its type (a double keeps 17 of them); "" for other expressions
+  std::string exactText;
   // the type a cast or a variable's declaration gives it (name "" where neither does)
   WrittenType declared;
   bool count = false;  // a function's count of characters or a position: an int or Null, whatever its operands
@@ -181,15 +185,22 @@ struct Shape {
   bool star = false;
 };
 
+// A query's columns by their places: each one's name (lower case) and type (typing.h's term; "" for
+// a Null). Null where a star's columns are not known.
+using ColumnTerms = std::vector<std::pair<std::string, std::string>>;
+
 struct TableRef {
   std::string tableSql;  // emitted name, "" for a derived table
   std::string name;      // base name as written, lower case
   std::string alias;     // lower case, "" if none
   std::shared_ptr<const Shape> shape;  // a derived table's columns
+  std::shared_ptr<const ColumnTerms> columns;  // a derived table's columns' types
 };
 
 struct SelectItem {
   std::string sql;
+  size_t expr = 0;       // the length of `sql` without its alias (0: no expression of its own)
+  bool null = false;     // the item is the literal Null
   std::string outName;   // alias or column name, "" when computed and unnamed
   std::string typeHint;
   bool star = false;
@@ -197,7 +208,6 @@ struct SelectItem {
   bool identity = false;
   std::string colQualifier;  // for "a.col" items: "a" (lower case)
   std::string colName;       // plain column reference name (lower case)
-  std::string literal;       // the item is a text literal: its value as emitted, else ""
   std::string typeColumn;    // see Ex
   std::string cls = kUnknownClass;  // see Ex
   std::string term = UnknownTerm();  // see Ex
@@ -224,6 +234,7 @@ struct SelectCore {
   std::vector<TableRef> refs;
   bool simpleFrom = false;  // exactly one base table
   std::string where, groupBy, having;
+  int aggregates = 0;    // aggregate functions of the select list (not of its subqueries)
   bool wrapped = false;  // parenthesised branch
   std::vector<OrderItem> order;  // only when wrapped
 };
@@ -466,34 +477,73 @@ class Translator {
     return digit && i == s.size();
   }
 
+  // A text as SQL Server converts it to an int: a whole number (blanks and a sign around it).
+  static bool LooksInteger(const std::string& s) { return LooksNumeric(s) && s.find('.') == std::string::npos; }
+
+  // The day a text literal is as a datetime where that is not its text: '' is 1900-01-01, an
+  // unseparated yyyymmdd its day; "" otherwise (a date the lexer wrote canonically already).
+  static std::string DayOfLiteral(const std::string& lit) {
+    if (lit.find_first_not_of(' ') == std::string::npos) return "1900-01-01";
+    if (lit.size() == 8 && lit.find_first_not_of("0123456789") == std::string::npos) {
+      return CanonicalDate(lit.substr(0, 4) + "-" + lit.substr(4, 2) + "-" + lit.substr(6, 2));
+    }
+    return "";
+  }
+
+  // tsql_cmp's call comparing `l` and `r` by `op`: its third argument says that a number among
+  // them is an integer's, to which the other, a text, converts as a whole number or fails (there
+  // is none where the other is known to be a number: the interpreter evaluates such a call itself).
+  static std::string RuntimeCompare(const Ex& l, const std::string& op, const Ex& r) {
+    auto mayBeText = [](const Ex& e) {
+      return e.term == UnknownTerm() || e.term.rfind("kt", 0) == 0 || TermNamesColumns(e.term);
+    };
+    const std::string integer = (mayBeText(r) ? Typed('I', l.term, ", 'int'", "") : "") +
+                                (mayBeText(l) ? Typed('I', r.term, ", 'int'", "") : "");
+    return "(tsql_cmp(" + l.sql + ", " + r.sql + integer + ") " + op + " 0)";
+  }
+
   // A comparison as SQL Server makes it: text without regard to case and trailing blanks, a number
-  // against a text converted to the number.
-  Ex Compare(const Ex& l, std::string op, const Ex& r) {
+  // against a text converted to the number, a datetime against a text converted to the datetime.
+  // `plain` (when given) tells that the comparison is the operator's own, with nothing converted.
+  static Ex Compare(const Ex& l, std::string op, const Ex& r, bool* plain = nullptr) {
     if (op == "!=") op = "<>";
     if (op == "!<") op = ">=";
     if (op == "!>") op = "<=";
+    if (plain) *plain = false;
     auto boolText = [](const Ex& e) {
       return e.kind == Ex::StrLit && (IEq(e.lit, "true") || IEq(e.lit, "false"));
     };
     auto computed = [](const Ex& e) { return e.kind == Ex::Other; };
     // A count (len, charindex) is a whole number or Null: it compares with a number as it stands.
     auto number = [](const Ex& e, const Ex& other) { return e.kind == Ex::NumLit && !other.count; };
-    bool runtime = boolText(l) || boolText(r) ||
+    bool runtime = boolText(l) || boolText(r) || (l.kind == Ex::StrLit && r.kind == Ex::NumLit) ||
+                   (l.kind == Ex::NumLit && r.kind == Ex::StrLit) ||
                    (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || number(r, l))) ||
                    (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || number(l, r)));
-    if (runtime) return Ex{"(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)"};
-    // A column against a number: a text column's values convert to numbers (or fail), as SQL
-    // Server converts the text side; other columns compare as they are (and keep their indexes).
-    for (auto [col, num] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
-      if (col->kind == Ex::Column && num->kind == Ex::NumLit) {
-        return Ex{Typed('T', col->term, "(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)",
-                        "(" + l.sql + " " + op + " " + r.sql + ")")};
+    if (runtime) return Ex{RuntimeCompare(l, op, r)};
+    const std::string same = "(" + l.sql + " " + op + " " + r.sql + ")";
+    for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
+      if (col->kind != Ex::Column) continue;
+      // A column against a number: a text column's values convert to numbers (or fail), as SQL
+      // Server converts the text side; other columns compare as they are (and keep their indexes).
+      if (other->kind == Ex::NumLit) return Ex{Typed('T', col->term, RuntimeCompare(l, op, r), same)};
+      if (other->kind != Ex::StrLit) continue;
+      // A column against a text: a number column's type converts a text that is no whole number (or
+      // refuses it); a date column's the text of a day written otherwise.
+      std::string sql = same;
+      if (!LooksInteger(other->lit)) sql = Typed('U', col->term, RuntimeCompare(l, op, r), sql);
+      const std::string day = DayOfLiteral(other->lit);
+      if (!day.empty()) {
+        sql = Typed('H', col->term, "(" + (col == &l ? l.sql + " " + op + " " + QuoteText(day) : QuoteText(day) + " " + op + " " + r.sql) + ")", sql);
       }
+      if (plain) *plain = sql == same;
+      return Ex{sql};
     }
+    if (plain) *plain = true;
     if (l.kind != Ex::Column && r.kind != Ex::Column) {
       return Ex{"(" + l.sql + " COLLATE SQLSRV " + op + " " + r.sql + ")"};
     }
-    return Ex{"(" + l.sql + " " + op + " " + r.sql + ")"};
+    return Ex{same};
   }
 
   Ex Predicate() {
@@ -551,13 +601,14 @@ class Translator {
         l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
         return;
       }
+      std::vector<Ex> items;
       std::string list;
       do {
-        if (!list.empty()) list += ", ";
-        list += Additive().sql;
+        items.push_back(Additive());
+        (list += list.empty() ? "" : ", ") += items.back().sql;
       } while (Sym(","));
       ExpectSym(")");
-      l = Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+      l = Ex{InList(l, "(" + lhs + " " + notSql + "IN (" + list + "))", notSql, items)};
       return;
     }
     if (Kw("between")) {
@@ -574,6 +625,51 @@ class Translator {
       l = Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
       return;
     }
+  }
+
+  // `l` in (`items`) as SQL Server compares each item with it, `in` the list as SQLite compares it:
+  // where an item converts (a text against a number, see Compare) the items one by one. A column
+  // against texts or numbers alone decides once, by its type.
+  static std::string InList(const Ex& l, const std::string& in, const std::string& notSql, const std::vector<Ex>& items) {
+    auto each = [&](auto&& compare) {
+      std::string any;
+      for (const Ex& item : items) (any += any.empty() ? "" : " OR ") += compare(item);
+      return "(" + notSql + "(" + any + "))";
+    };
+    const bool texts = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::StrLit; });
+    const bool numbers = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::NumLit; });
+    if (l.kind == Ex::Column && numbers) {
+      return Typed('T', l.term, each([&](const Ex& item) { return RuntimeCompare(l, "=", item); }), in);
+    }
+    if (l.kind == Ex::Column && texts) {
+      std::string sql = in;
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !LooksInteger(e.lit); })) {
+        sql = Typed('U', l.term, each([&](const Ex& item) { return RuntimeCompare(l, "=", item); }), sql);
+      }
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !DayOfLiteral(e.lit).empty(); })) {
+        sql = Typed('H', l.term, each([&](const Ex& item) {
+                      const std::string day = DayOfLiteral(item.lit);
+                      return "(" + l.sql + " = " + (day.empty() ? item.sql : QuoteText(day)) + ")";
+                    }),
+                    sql);
+      }
+      return sql;
+    }
+    // numbers of known types against numbers: nothing converts
+    auto number = [](const Ex& e) {
+      return e.term != UnknownTerm() && !TermNamesColumns(e.term) && TypeOfTerm(e.term, nullptr).Number();
+    };
+    if (number(l) && std::all_of(items.begin(), items.end(), number)) return in;
+    bool converts = false;
+    std::vector<std::string> compared;
+    for (const Ex& item : items) {
+      bool plain = true;
+      compared.push_back(Compare(l, "=", item, &plain).sql);
+      converts = converts || !plain;
+    }
+    if (!converts) return in;
+    size_t k = 0;
+    return each([&](const Ex&) { return compared[k++]; });
   }
 
   // A run of "+" as one call, however long: see Grouped and FoldCall.
@@ -606,8 +702,10 @@ class Translator {
       // quoted as it is: its markers (see Typed) resolve to the letters inside the quotes
       sqls.insert(sqls.begin(), "'" + integers + "'");
     }
+    // a sum whose type is a datetime adds days to it
+    const std::string open = literals || !integers.empty() ? "" : DateOpen('+', term, "tsql_add(");
     Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ")
-                                : FoldCall(integers.empty() ? "tsql_add" : "tsql_add_typed", std::move(sqls)), term);
+                                : FoldCall(integers.empty() ? open : "tsql_add_typed(", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
     return e;
   }
@@ -632,7 +730,9 @@ class Translator {
         std::string op = Next().text;
         Ex r = Multiplicative();
         std::string term = op == "-" ? OpTerm('-', l.term, r.term) : UnknownTerm();
-        l = KeptEx(op[0], "(" + l.sql + " " + op + " " + r.sql + ")", term);
+        // a difference whose type is a datetime takes days from it
+        const std::string open = op == "-" ? DateOpen('-', term, "(") : "(";
+        l = KeptEx(op[0], open + l.sql + (open == "(" ? " " + op + " " : Typed('G', term, ", ", " - ")) + r.sql + ")", term);
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -643,21 +743,31 @@ class Translator {
       run.push_back(std::move(l));
     }
   }
+  // The text before the operands of a "+" run or a "-" (`op`) of type `term`: tsql_add_date's or
+  // tsql_sub_date's (their first argument the datetime's kind) where that type is a datetime or a
+  // smalldatetime, else `other`.
+  static std::string DateOpen(char op, const std::string& term, const std::string& other) {
+    if (term == UnknownTerm()) return other;
+    const std::string fn = op == '+' ? "tsql_add_date(" : "tsql_sub_date(";
+    return Typed('G', term, fn + std::string(1, kMarkScale) + ", ", other);
+  }
+
   // `l op r` (* / %) where its type is money or decimal: on the operands' digits (tsql_exact), else
   // as `open l middle r close` gives it
+  // `exact` names the function: tsql_exact, or tsql_exact_text for the result's digits as a text.
   static std::string ExactOr(char op, const Ex& l, const Ex& r, const std::string& term, const std::string& open,
-                             const std::string& middle, const std::string& close) {
+                             const std::string& middle, const std::string& close, const char* exact = "tsql_exact(") {
     if (term == UnknownTerm()) return open + l.sql + middle + r.sql + close;
     const std::string purpose = std::string("E") + op, code(1, kMarkScale);
     if (!TermNamesColumns(term)) {
       // no column: decided here, once
-      const std::string exact = TypedChoice(purpose + term, TypeOfTerm(term, nullptr), code, "");
-      if (exact.empty()) return open + l.sql + middle + r.sql + close;
+      const std::string kept = TypedChoice(purpose + term, TypeOfTerm(term, nullptr), code, "");
+      if (kept.empty()) return open + l.sql + middle + r.sql + close;
       const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
-      return "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + exact + ")";
+      return exact + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + kept + ")";
     }
     const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
-    return Typed(purpose, term, "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", ", open) + l.sql +
+    return Typed(purpose, term, exact + std::to_string(static_cast<int>(op)) + ", ", open) + l.sql +
            Typed(purpose, term, ", ", middle) + r.sql + Typed(purpose, term, scales + code + ")", close);
   }
 
@@ -686,8 +796,14 @@ class Translator {
         // so does a value whose type has decimals (a money variable holding 1, cast(10 as money))
         const std::string fraction = Typed('F', term, "1", "0");
         if (fraction != "0") exact += (exact.empty() ? "" : " | ") + fraction;
-        l = Ex{KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", (exact.empty() ? "" : ", " + exact) + ")"), term)};
-        l.term = term;
+        const std::string close = (exact.empty() ? "" : ", " + exact) + ")";
+        Ex q{KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", close), term)};
+        // its digits as a text, for a conversion to a text that shows every place of its type
+        if (q.sql.find("tsql_exact(") != std::string::npos) {
+          q.exactText = KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", close, "tsql_exact_text("), term);
+        }
+        q.term = term;
+        l = std::move(q);
       } else if (Sym("%")) {
         Ex r = Unary();
         std::string term = OpTerm('%', l.term, r.term);
@@ -710,7 +826,8 @@ class Translator {
         r.term = e.term;
         return r;
       }
-      Ex r{"(" + op + e.sql + ")"};
+      // the negation of an integer is of its type, and overflows as it (the smallest int's)
+      Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
       return r;
     }
@@ -735,6 +852,19 @@ class Translator {
       return KnownTerm({SqlType::Int, std::max(p, 1), 0});
     }
     return KnownTerm({SqlType::Decimal, std::max(p, 1), s});
+  }
+
+  // The length of a text literal's type: an N'…' one counts its characters, another its bytes in
+  // the code page (one for ASCII, two for the others); at least 1 ('' is a varchar(1)); past what a
+  // varchar or nvarchar holds a max, of no length (0).
+  static int LiteralLength(const std::string& text, bool national) {
+    int n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+      n += national || c < 0x80 ? 1 : 2;
+    }
+    return n > (national ? 4000 : 8000) ? 0 : std::max(1, n);
   }
 
   // `yes` or `no` as TypedChoice decides for `purpose` over `term`: here where no column is
@@ -803,7 +933,7 @@ class Translator {
         Ex e{QuoteText(v), Ex::StrLit, v};
         e.typeHint = "nvarchar(" + std::to_string(std::max<size_t>(1, v.size())) + ")";
         e.cls = "t";
-        e.term = KnownTerm(SqlTypeOfDeclared(t.national ? "nvarchar" : "varchar"));
+        e.term = KnownTerm(SqlType{SqlType::Text, LiteralLength(v, t.national), 0, t.national ? 'n' : 'v'});
         return e;
       }
       case TokenKind::Variable: {
@@ -814,7 +944,11 @@ class Translator {
           e.term = KnownTerm({SqlType::Int, 0, 0});
           return e;
         }
-        if (v == "@@error") return Ex{"0"};
+        if (v == "@@error") {
+          Ex e{"0"};
+          e.term = KnownTerm({SqlType::Int, 0, 0});
+          return e;
+        }
         if (v == "@@identity") return Ex{"last_insert_rowid()"};
         if (v == "@@trancount") Unsupported("@@trancount");
         if (v.rfind("@@", 0) == 0) Unsupported(t.text);
@@ -833,13 +967,14 @@ class Translator {
             if (!s.cores[0].into.empty()) SyntaxError();
             ExpectSym(")");
             // a value of one column has that column's type
-            Ex e{"(" + EmitSelect(s) + ")"};
-            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0);
+            Ex e{"(" + ValueSubquery(s) + ")"};
+            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0, UnionColumns(s).get());
             return e;
           }
           Ex e = Expr();
           ExpectSym(")");
           e.sql = "(" + e.sql + ")";
+          if (!e.exactText.empty()) e.exactText = "(" + e.exactText + ")";
           return e;
         }
         SyntaxError();
@@ -922,35 +1057,53 @@ class Translator {
   // precedence among the values (a Null has none); a text value under a number converts to it, or
   // fails, as SQL Server converts it.
   static Ex Choice(const std::string& start, const std::vector<std::string>& heads, const std::vector<Ex>& values) {
-    std::string hint, cls, term;
-    for (size_t i = 0; i < values.size(); ++i) {
-      const Ex& v = values[i];
-      if (hint.empty() && heads[i] != " ELSE ") hint = v.typeHint;
-      cls = ValueClasses(cls, v.cls);
-      if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
-    }
+    std::string cls;
+    const std::string term = HighestTerm(values);
     std::string sql = start;
-    std::pair<std::string, std::string> as;
+    const bool columns = ConvertsColumns(values);
     for (size_t i = 0; i < values.size(); ++i) {
-      const Ex& v = values[i];
-      const bool text = v.term.rfind("kt", 0) == 0 && !term.empty();
-      if (text && as.first.empty() && as.second.empty()) as = TextAs(term);
+      cls = ValueClasses(cls, values[i].cls);
       sql += heads[i];
-      sql += text ? as.first + v.sql + as.second : v.sql;
+      sql += ValueAs(values[i], term, columns);
     }
     Ex e{sql + " END"};
-    e.typeHint = hint;
     e.cls = cls;
-    if (!term.empty()) e.term = term;
+    e.term = term;
     return e;
   }
 
-  // What goes before and after a text to make it a value of the type `term` is: an integer, a
-  // decimal or money, a float; nothing under a text.
-  static std::pair<std::string, std::string> TextAs(const std::string& term) {
-    return {Typed('I', term, "tsql_to_int(", Typed('S', term, "tsql_to_decimal(", Typed('F', term, "tsql_to_float(", ""))),
-            Typed('I', term, ", 'int')",
-                  Typed('S', term, ", 38, " + std::string(1, kMarkScale) + ")", Typed('F', term, ")", "")))};
+  // The type of highest precedence among `values` (a case's, a coalesce's): a Null has none, and
+  // Nulls alone are an int.
+  static std::string HighestTerm(const std::vector<Ex>& values) {
+    std::string term;
+    for (const Ex& v : values) {
+      if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
+    }
+    return term.empty() ? KnownTerm({SqlType::Int, 0, 0}) : term;
+  }
+  // Whether a column among `values` may have to convert to their type: where one of them is of a
+  // known type other than a text (a column of texts beside a number is converted to the number).
+  static bool ConvertsColumns(const std::vector<Ex>& values) {
+    return std::any_of(values.begin(), values.end(), [](const Ex& v) { return v.kind != Ex::Null && KnownOtherThanText(v.term); });
+  }
+
+  // `v`'s SQL as a value of the type `term` (a case's, a coalesce's, a union column's): a text
+  // converted to the number that type is (or failing), a text or a number to the datetime; as it is
+  // where it has that type. A column converts by its type where `columns` says it may have to.
+  static std::string ValueAs(const Ex& v, const std::string& term, bool columns) {
+    return ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
+  }
+  // The same for a value's SQL and type ("" for a Null, which stays Null): the conversion of the
+  // value's type to the result's (typing.h's 'v') around it, decided once both types are known.
+  static std::string ValueAs(const std::string& sql, const std::string& valueTerm, const std::string& term, bool columns) {
+    if (valueTerm.empty() || valueTerm == UnknownTerm() || term == UnknownTerm() || valueTerm == term) return sql;
+    const bool column = TermNamesColumns(valueTerm);
+    if (!columns && column) return sql;
+    // a value of a known type that is neither a text nor a number has nothing to convert (a date)
+    if (!column && valueTerm.rfind("kt", 0) != 0 && !TypeOfTerm(valueTerm, nullptr).Number()) return sql;
+    const std::string as = OpTerm('v', term, valueTerm), code(1, kMarkScale);
+    const std::string open = Typed("Do", as, code, "");
+    return open.empty() ? sql : open + sql + Typed("Dc", as, code, "");
   }
 
   // A length, precision or scale: digits only and at most SQL Server's largest.
@@ -1004,29 +1157,39 @@ class Translator {
     Ex e;
     e.declared = t;
     e.typeHint = t.text();
-    e.term = KnownTerm(SqlTypeOfDeclared(t.text()));
     const std::string& n = t.name;
+    // a text type without a length is 30 characters long in a conversion
+    WrittenType sized = t;
+    if (sized.length == -1 && (n == "char" || n == "varchar" || n == "nchar" || n == "nvarchar")) sized.length = 30;
+    e.term = KnownTerm(SqlTypeOfDeclared(sized.text()));
+    // a datetime or smalldatetime converts to a number as its days since 1900-01-01: rounded to the
+    // nearer day for an integer
+    auto days = [&](bool whole) {
+      return Typed('G', x.term, "tsql_days(", "") + x.sql + Typed('G', x.term, whole ? ", 1)" : ", 0)", "");
+    };
     if (IsTextType(n)) {
       int len = t.length == -1 ? 30 : t.length == -2 ? 0 : t.length;
       if (n == "sysname") len = 128;
-      // a money or decimal is written with its places, as SQL Server writes it
+      // a money or decimal is written with its places, as SQL Server writes it (a quotient's from
+      // its own digits), a float with six significant digits
       const std::string target = n == "nchar" || n == "ntext" || n == "sysname" ? "nvarchar" : n == "text" ? "varchar" : n;
-      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) + ", " +
-              Typed('X', x.term, std::string(1, kMarkScale), "0") + ", '" + target + "')";
+      e.sql = "tsql_to_text(" + (x.exactText.empty() ? x.sql : x.exactText) + ", " + std::to_string(len) + ", " +
+              (style.empty() ? "NULL" : style) + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0") + ", '" + target +
+              "'" + (x.exactText.empty() ? "" : ", 1") + ")";
       e.cls = "t";
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       // a money rounds to the integer, the other types are cut
-      e.sql = "tsql_to_int(" + x.sql + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", "") + ")";
+      e.sql = "tsql_to_int(" + days(true) + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", "") + ")";
       e.typeHint = n == "integer" ? "int" : n;
       e.cls = "i";
     } else if (n == "decimal" || n == "numeric") {
       int p = t.length < 0 ? 18 : t.length, s = t.scale < 0 ? 0 : t.scale;
-      e.sql = "tsql_to_decimal(" + x.sql + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
+      e.sql = "tsql_to_decimal(" + days(false) + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
     } else if (n == "money" || n == "smallmoney") {
       // As a money column stores it: four places, within the bound of an amount (or smallmoney's).
-      e.sql = "tsql_store(" + x.sql + ", " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
+      e.sql = "tsql_store(" + days(false) + ", " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
     } else if (n == "float" || n == "real") {
-      e.sql = "tsql_to_float(" + x.sql + ")";
+      e.sql = "tsql_to_float(" + days(false) + ")";
       e.cls = "r";
     } else if (n == "bit") {
       e.sql = "tsql_to_bit(" + x.sql + ")";
@@ -1113,13 +1276,16 @@ class Translator {
       Arity(f, rest, f == "datepart" || f == "datename" ? 1 : 2, f == "datepart" || f == "datename" ? 1 : 2);
       Ex e{"tsql_" + f + "(" + QuoteText(part) + ", " + Join(rest) + ")"};
       e.typeHint = f == "dateadd" ? "datetime" : f == "datename" ? "nvarchar(30)" : "int";
-      if (f != "dateadd") e.term = KnownTerm(SqlTypeOfDeclared(e.typeHint));
+      // dateadd's value has its date's type (a text's is a datetime)
+      e.term = f == "dateadd" ? FunctionTerm('d', rest[1].term) : KnownTerm(SqlTypeOfDeclared(e.typeHint));
+      if (f == "dateadd" && e.term == UnknownTerm()) e.term = KnownTerm({SqlType::DateTime, 0, 0});
       return e;
     }
     if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
       ExpectSym("(");
       if (f == "count" && Sym("*")) {
         ExpectSym(")");
+        ++aggregates_;
         Ex e{"count(*)"};
         e.typeHint = "int";
         e.term = KnownTerm({SqlType::Int, 0, 0});
@@ -1129,6 +1295,9 @@ class Translator {
       Kw("all");
       Ex x = Expr();
       ExpectSym(")");
+      ++aggregates_;
+      // sum and avg take numbers only: another type is refused before the statement runs
+      const std::string refused = f == "sum" || f == "avg" ? Typed(std::string("Z") + f[0], x.term, "", "") : "";
       Ex e{f + "(" + distinct + x.sql + ")"};
       if (f == "avg") {
         // an average of integers is an integer, its sum kept to the integer's range
@@ -1145,6 +1314,7 @@ class Translator {
         // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
         e.sql = Typed('N', x.term, "tsql_typed(", "") + e.sql + Typed('N', x.term, ", " + std::string(1, kMarkScale) + ")", "");
       }
+      e.sql += refused;
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
                : f == "sum" ? AggregateTerm('s', x.term)
@@ -1160,7 +1330,8 @@ class Translator {
       Ex e{std::string(name) + "(" + Join(a) + ")"};
       e.typeHint = hint;
       if (std::string(hint).find("char") != std::string::npos) e.cls = "t";
-      if (std::string(hint) == "int" || std::string(hint).find("char") != std::string::npos) {
+      const std::string h = hint;
+      if (h == "int" || h == "datetime" || h == "date" || h.find("char") != std::string::npos) {
         e.term = KnownTerm(SqlTypeOfDeclared(hint));
       }
       return e;
@@ -1178,11 +1349,11 @@ class Translator {
     if (f == "isnull") {
       Arity(f, a, 2, 2);
       // the second argument converted to the first's type: by its declaration where a cast or a
-      // variable states it, else as a value of its type is kept
+      // variable states it, else as a value of its type is kept (a text made that number or datetime)
       std::string second = a[1].sql;
       if (a[1].kind != Ex::Null && a[0].kind != Ex::Null) {
         const bool stated = SqlTypeOfDeclared(a[0].declared.text()).kind != SqlType::Unknown;
-        second = stated ? Convert(a[1], a[0].declared, "").sql : KeptFor("V", a[1].sql, a[0].term);
+        second = stated ? Convert(a[1], a[0].declared, "").sql : KeptFor("V", ValueAs(a[1], a[0].term, true), a[0].term);
       }
       Ex e{"ifnull(" + a[0].sql + ", " + second + ")"};
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
@@ -1193,13 +1364,13 @@ class Translator {
     }
     if (f == "coalesce") {
       if (a.size() < 2) Arity(f, a, 2, 2);
-      Ex e{"coalesce(" + Join(a) + ")"};
-      e.typeHint = a[0].typeHint;
-      std::string term;
-      for (const Ex& x : a) {
-        if (x.kind != Ex::Null) term = term.empty() ? x.term : OpTerm('h', term, x.term);
-      }
-      if (!term.empty()) e.term = term;
+      // the highest type of its arguments, each converted to it
+      const std::string term = HighestTerm(a);
+      const bool columns = ConvertsColumns(a);
+      std::string args;
+      for (const Ex& x : a) (args += args.empty() ? "" : ", ") += ValueAs(x, term, columns);
+      Ex e{"coalesce(" + args + ")"};
+      e.term = term;
       return e;
     }
     if (f == "nullif") {
@@ -1225,8 +1396,7 @@ class Translator {
       return e;
     }
     if (f == "eomonth" || f == "datefromparts") {
-      Ex e = f == "eomonth" ? simple("tsql_eomonth", 1, 2, "date") : simple("tsql_datefromparts", 3, 3, "date");
-      return e;
+      return f == "eomonth" ? simple("tsql_eomonth", 1, 2, "date") : simple("tsql_datefromparts", 3, 3, "date");
     }
     if (f == "iif") {
       Arity(f, a, 3, 3);
@@ -1238,10 +1408,11 @@ class Translator {
       for (size_t i = 1; i < a.size(); ++i) heads.push_back((i == 1 ? " WHEN " : " WHEN ") + std::to_string(i) + " THEN ");
       return Choice("CASE tsql_to_int(" + a[0].sql + ", 'int')", heads, {a.begin() + 1, a.end()});
     }
-    // a text function's value is a text of its first argument's kind (varchar of a char)
-    auto textual = [&](const char* name, size_t lo, size_t hi) {
+    // a text function's value is a text of its first argument's kind (varchar of a char) and length,
+    // or (`sized` false) of no length the text tells
+    auto textual = [&](const char* name, size_t lo, size_t hi, bool sized = true) {
       Ex e = simple(name, lo, hi, "nvarchar(4000)");
-      if (a[0].term != UnknownTerm()) e.term = FunctionTerm('t', a[0].term);
+      if (a[0].term != UnknownTerm()) e.term = FunctionTerm(sized ? 't' : 'l', a[0].term);
       return e;
     };
     if (f == "len" || f == "datalength") {
@@ -1259,7 +1430,7 @@ class Translator {
     if (f == "rtrim") return textual("tsql_rtrim", 1, 1);
     if (f == "upper") return textual("upper", 1, 1);
     if (f == "lower") return textual("lower", 1, 1);
-    if (f == "replace") return textual("tsql_replace", 3, 3);
+    if (f == "replace") return textual("tsql_replace", 3, 3, false);
     if (f == "charindex" || f == "patindex") {
       Ex e = f == "charindex" ? simple("tsql_charindex", 2, 3, "int") : simple("tsql_patindex", 2, 2, "int");
       e.count = true;
@@ -1267,27 +1438,48 @@ class Translator {
     }
     if (f == "str" || f == "space") {
       Ex e = simple(f == "str" ? "tsql_str" : "tsql_space", 1, f == "str" ? 3 : 1, "nvarchar(4000)");
-      e.term = KnownTerm(SqlTypeOfDeclared("varchar"));
+      // str's text has its length (10 unless a number states it)
+      const bool length = a.size() > 1 && a[1].kind == Ex::NumLit && LooksInteger(a[1].lit);
+      e.term = KnownTerm(SqlTypeOfDeclared(f == "space" ? "varchar" : "varchar(" + (length ? a[1].lit : std::string("10")) + ")"));
       return e;
     }
-    if (f == "replicate") return textual("tsql_replicate", 2, 2);
+    if (f == "replicate") return textual("tsql_replicate", 2, 2, false);
     if (f == "reverse") return textual("tsql_reverse", 1, 1);
-    if (f == "stuff") return textual("tsql_stuff", 4, 4);
+    if (f == "stuff") return textual("tsql_stuff", 4, 4, false);
     if (f == "getdate" || f == "current_timestamp") return simple("tsql_getdate", 0, 0, "datetime");
     if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
-    if (f == "round") return keeping("tsql_round", 2, 3, "float");
+    if (f == "round") {
+      // of its argument's type (a smaller integer's an int), which it overflows as; a third
+      // argument other than 0 cuts instead
+      Arity(f, a, 2, 3);
+      Ex e{"tsql_round(" + Join(a) + (a.size() == 2 ? ", 0" : "")};
+      e.term = FunctionTerm('r', a[0].term);
+      e.sql += Typed('O', e.term, ", " + std::string(1, kMarkScale), ", 0") + ")";
+      e.typeHint = "float";
+      return e;
+    }
     if (f == "floor" || f == "ceiling") {
       Ex e = simple(f == "floor" ? "tsql_floor" : "tsql_ceiling", 1, 1, "float");
       e.term = FunctionTerm('w', a[0].term);
       return e;
     }
-    if (f == "abs") return keeping("abs", 1, 1, "");
-    if (f == "sign") return keeping("tsql_sign", 1, 1, "");
+    if (f == "abs") {
+      // an integer's abs is of its type, and overflows as it (the smallest int's)
+      Ex e = keeping("abs", 1, 1, "");
+      e.sql = KeptFor("B", e.sql, e.term);
+      return e;
+    }
+    if (f == "sign") {
+      Ex e = simple("tsql_sign", 1, 1, "");
+      e.term = FunctionTerm('g', a[0].term);
+      return e;
+    }
     if (f == "power") {
-      // of the first argument's type, as that type holds the value: power(2, -1) is 0
+      // of the first argument's type, as that type holds the value: power(2, -1) is 0, power(2, 31)
+      // an int's overflow
       Ex e = simple("tsql_power", 2, 2, "float");
       e.term = FunctionTerm('p', a[0].term);
-      e.sql = KeptFor("V", e.sql, e.term);
+      e.sql = KeptFor("B", KeptFor("V", e.sql, e.term), e.term);
       return e;
     }
     if (f == "sqrt") return real(simple("tsql_sqrt", 1, 1, "float"));
@@ -1299,6 +1491,24 @@ class Translator {
       if (a.size() > 1) e.sql = "(" + e.sql + ")";
       e.typeHint = "float";
       return real(e);
+    }
+    if (f == "sql_variant_property") {
+      // a value's type as SQL Server tells it: its base type, precision, scale and length in bytes
+      Arity(f, a, 2, 2);
+      static const std::pair<const char*, char> kProperties[] = {
+          {"basetype", 'b'}, {"precision", 'p'}, {"scale", 's'}, {"maxlength", 'm'}};
+      char property = 0;
+      for (const auto& [name, letter] : kProperties) {
+        if (a[1].kind == Ex::StrLit && IEq(a[1].lit, name)) property = letter;
+      }
+      if (!property) Unsupported("sql_variant_property of a property other than BaseType, Precision, Scale and MaxLength");
+      const std::string refusal = "The SQL Server translator does not know the type of this sql_variant_property's value.";
+      if (a[0].term == UnknownTerm()) FailWithSql(40000, refusal, text_);
+      Ex e{"CASE WHEN " + a[0].sql + " IS NULL THEN NULL ELSE " +
+           Typed(std::string("C") + property, a[0].term, std::string(1, kMarkScale), "tsql_refuse(" + QuoteText(refusal) + ")") +
+           " END"};
+      e.term = property == 'b' ? KnownTerm(SqlTypeOfDeclared("nvarchar(128)")) : KnownTerm({SqlType::Int, 0, 0});
+      return e;
     }
     if (f == "isnumeric") return simple("tsql_isnumeric", 1, 1, "int");
     if (f == "isdate") return simple("tsql_isdate", 1, 1, "int");
@@ -1333,6 +1543,17 @@ class Translator {
   }
 
   // ---- select
+  // A subquery that is a value: a second row is SQL Server's error, which tsql_single gives as it
+  // reads the rows, unless the query cannot give one (top 1, aggregates without grouping).
+  std::string ValueSubquery(Select s) {
+    SelectCore& c = s.cores[0];
+    const bool one = s.cores.size() == 1 && ((c.top == "1" && !c.topPercent) || (c.aggregates > 0 && c.groupBy.empty()));
+    if (one || c.items.size() != 1 || c.items[0].star || c.items[0].expr == 0) return EmitSelect(s);
+    c.items[0].sql.resize(c.items[0].expr);
+    c.items[0].sql += " AS \"tsql_v\"";
+    return "SELECT tsql_single(\"tsql_v\") FROM (" + EmitSelect(s) + ")";
+  }
+
   std::string SubquerySql() {
     Select s = ParseSelect();
     if (!s.cores[0].into.empty()) SyntaxError();
@@ -1379,6 +1600,11 @@ class Translator {
         Select derived = ParseSelect();
         if (!derived.cores[0].into.empty()) SyntaxError();
         auto shape = std::make_shared<const Shape>(ShapeOf(derived));
+        // its columns' types, a column of Nulls an int
+        std::shared_ptr<ColumnTerms> columns = SelectColumns(derived);
+        for (size_t i = 0; columns && i < columns->size(); ++i) {
+          if ((*columns)[i].second.empty()) (*columns)[i].second = KnownTerm({SqlType::Int, 0, 0});
+        }
         std::string sub = EmitSelect(derived);
         ExpectSym(")");
         std::string alias = OptionalAlias();
@@ -1386,7 +1612,7 @@ class Translator {
           FailWithSql(102, "Incorrect syntax near ')'. A derived table needs an alias.", text_);
         }
         NoteDerived(derived, com::AsciiLower(alias));
-        core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), std::move(shape)});
+        core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), std::move(shape), std::move(columns)});
         return "(" + sub + ") AS " + db::QuoteIdentifier(alias);
       }
       std::string inner = JoinedTables(core);
@@ -1399,7 +1625,7 @@ class Translator {
       Next();
       std::string alias = OptionalAlias();
       if (alias.empty()) alias = which == "%INSERTED%" ? "inserted" : "deleted";
-      core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), nullptr});
+      core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), nullptr, nullptr});
       return which + " AS " + db::QuoteIdentifier(alias);
     }
     std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
@@ -1407,7 +1633,7 @@ class Translator {
     std::string alias = OptionalAlias();
     TableHints();
     Owner(alias.empty() ? base : alias, sql);
-    core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias), nullptr});
+    core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias), nullptr, nullptr});
     return alias.empty() ? sql : sql + " AS " + db::QuoteIdentifier(alias);
   }
 
@@ -1477,6 +1703,7 @@ class Translator {
       Next();
       Ex e = Expr();
       it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
+      it.expr = e.sql.size();
       it.outName = alias;
       it.typeHint = e.typeHint;
       NoteTyping(it, e);
@@ -1524,6 +1751,7 @@ class Translator {
     NoteTyping(it, e);
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     // an expression without a name comes back without one, as SQL Server gives it
+    it.expr = e.sql.size();
     it.sql = std::move(e.sql);
     (it.sql += " AS ") += db::QuoteIdentifier(alias);
     it.outName = std::move(alias);
@@ -1531,32 +1759,89 @@ class Translator {
   }
 
   static void NoteTyping(SelectItem& it, const Ex& e) {
-    if (e.kind == Ex::StrLit) it.literal = e.sql;
+    it.null = e.kind == Ex::Null;
     it.typeColumn = e.typeColumn;
     it.cls = e.cls;
     it.term = e.term;
   }
 
-  // The type of column `i` of a select: the higher of its branches' (see typing.h).
-  static std::string ItemTerm(const Select& s, size_t i) {
-    std::string term = UnknownTerm();
-    for (const SelectCore& core : s.cores) {
-      if (i >= core.items.size()) return UnknownTerm();
-      for (size_t k = 0; k <= i; ++k) {
-        if (core.items[k].star) return UnknownTerm();  // its columns are not known here
-      }
-      term = &core == &s.cores[0] ? core.items[i].term : OpTerm('h', term, core.items[i].term);
+  // The derived table a star of branch `c` brings the columns of (`*` over a branch of one table,
+  // `alias.*`); null for a base table's star.
+  static const TableRef* StarTable(const SelectCore& c, const SelectItem& it) {
+    const TableRef* from = nullptr;
+    for (const TableRef& r : c.refs) {
+      if (!r.shape) continue;
+      const bool mine = it.sql == "*" ? c.refs.size() == 1
+                                      : !r.alias.empty() && com::AsciiLower(it.sql) == db::QuoteIdentifier(r.alias) + ".*";
+      if (mine) from = &r;
     }
-    return term;
+    return from;
+  }
+
+  // The columns of branch `c` by their places (a Null's type ""), a star over a derived table in its
+  // columns' places; null where a star's columns are not known.
+  static std::shared_ptr<ColumnTerms> CoreColumns(const SelectCore& c) {
+    auto out = std::make_shared<ColumnTerms>();
+    for (const SelectItem& it : c.items) {
+      if (it.identity) continue;
+      if (!it.star) {
+        out->emplace_back(com::AsciiLower(it.outName), it.null ? "" : it.term);
+        continue;
+      }
+      const TableRef* from = StarTable(c, it);
+      if (!from || !from->columns) return nullptr;
+      out->insert(out->end(), from->columns->begin(), from->columns->end());
+    }
+    return out;
+  }
+
+  // The columns of a select, a union's each of the type of highest precedence among its branches'
+  // (one of Nulls alone ""); null where a star's columns are not known.
+  static std::shared_ptr<ColumnTerms> SelectColumns(const Select& s) {
+    std::shared_ptr<ColumnTerms> out = CoreColumns(s.cores[0]);
+    for (size_t k = 1; out && k < s.cores.size(); ++k) {
+      std::shared_ptr<const ColumnTerms> other = CoreColumns(s.cores[k]);
+      if (!other || other->size() != out->size()) return nullptr;
+      for (size_t i = 0; i < out->size(); ++i) {
+        std::string& t = (*out)[i].second;
+        const std::string& u = (*other)[i].second;
+        if (!u.empty()) t = t.empty() ? u : OpTerm('h', t, u);
+      }
+    }
+    return out;
+  }
+
+  // The columns a union's items take their types from (SelectColumns), worked out once for all its
+  // items; null for a select of one branch, whose items have their own.
+  static std::shared_ptr<const ColumnTerms> UnionColumns(const Select& s) {
+    return s.cores.size() > 1 ? SelectColumns(s) : nullptr;
+  }
+
+  // The type of item `i` of a select's first branch (see typing.h): for a union the type of highest
+  // precedence among the branches' columns in its place (`columns`, its UnionColumns); a Null an int.
+  static std::string ItemTerm(const Select& s, size_t i, const ColumnTerms* columns) {
+    const std::vector<SelectItem>& items = s.cores[0].items;
+    if (i >= items.size() || items[i].star) return UnknownTerm();
+    const std::string null = KnownTerm({SqlType::Int, 0, 0});
+    if (s.cores.size() == 1) return items[i].null ? null : items[i].term;
+    size_t place = 0;
+    for (size_t k = 0; k < i; ++k) {
+      if (items[k].star) return UnknownTerm();  // its columns are not known here
+      if (!items[k].identity) ++place;
+    }
+    if (!columns || place >= columns->size()) return UnknownTerm();
+    const std::string& term = (*columns)[place].second;
+    return term.empty() ? null : term;
   }
 
   // Keeps the types of the columns of derived table `alias` for the statement (see Step::derived),
   // by their names with the alias and without.
   void NoteDerived(const Select& s, const std::string& alias) {
     const std::vector<SelectItem>& items = s.cores[0].items;
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     for (size_t i = 0; i < items.size(); ++i) {
       if (items[i].outName.empty()) continue;
-      const std::string name = com::AsciiLower(items[i].outName), term = ItemTerm(s, i);
+      const std::string name = com::AsciiLower(items[i].outName), term = ItemTerm(s, i, columns.get());
       // a column passed on as it is has the type the tables give it; one of no known type leaves
       // the name to them (a table's column of that name may be meant)
       if (term == UnknownTerm() || term == ColumnTerm(name)) continue;
@@ -1567,71 +1852,34 @@ class Translator {
     }
   }
 
-  // A union column takes the type of highest precedence among its branches, so a text literal
-  // under a number ('' as iRealCOID beside a column of ints) becomes that number ('' is 0, a text
-  // that is no number the conversion error), as SQL Server converts it. The type comes from the
-  // first branch whose item states it: a number's type, or a column's declared type.
-  static std::string LiteralAs(const std::string& literal, const SelectItem& typed) {
-    const std::string& h = typed.typeHint;
-    auto starts = [&](const char* p) { return h.rfind(p, 0) == 0; };
-    if (starts("int") || starts("smallint") || starts("tinyint") || starts("bigint"))
-      return "tsql_to_int(" + literal + ", 'int')";
-    if (starts("float") || starts("real")) return "tsql_to_float(" + literal + ")";
-    // '' is 0 as money but no decimal number.
-    if (starts("money") || starts("smallmoney")) return "tsql_to_decimal(tsql_to_float(" + literal + "), 38, 4)";
-    if (starts("decimal") || starts("numeric")) {
-      size_t comma = h.find(',');
-      std::string scale = comma == std::string::npos ? "0" : h.substr(comma + 1, h.find(')') - comma - 1);
-      return "tsql_to_decimal(" + literal + ", 38, " + scale + ")";
-    }
-    if (!h.empty() || typed.typeColumn.empty()) return "";
-    const std::string c = ColumnTerm(typed.typeColumn);
-    return Typed('I', c, "tsql_to_int(" + literal + ", 'int')",
-                 Typed('S', c, "tsql_to_decimal(" + literal + ", 38, " + std::string(1, kMarkScale) + ")",
-                       Typed('F', c, "tsql_to_float(" + literal + ")", literal + " COLLATE SQLSRV")));
+  // Whether a value of type `term` is of a known type other than a text (a column of texts beside
+  // it converts to its type).
+  static bool KnownOtherThanText(const std::string& term) {
+    return !term.empty() && term != UnknownTerm() && !TermNamesColumns(term) && term.rfind("kt", 0) != 0;
   }
 
-  static void TypeUnionLiterals(std::vector<SelectCore>& cores) {
-    size_t width = SIZE_MAX;
-    for (const auto& core : cores) width = std::min(width, core.items.size());
-    for (size_t i = 0; i < width; ++i) {
-      const SelectItem* typed = nullptr;
-      bool hasLiteral = false;
-      for (const auto& core : cores) {
-        const SelectItem& it = core.items[i];
-        if (it.star) return;
-        if (!it.literal.empty()) {
-          hasLiteral = true;
-        } else if (!typed && (!it.typeHint.empty() || !it.typeColumn.empty())) {
-          typed = &it;
+  // A union column takes the type of highest precedence among its branches (`columns`), and a
+  // branch of another type converts to it, as SQL Server converts it: a text (a literal, a
+  // variable's, a column's) under a number becomes that number ('' as iRealCOID beside a column of
+  // ints is 0, a text that is no number the conversion error), a text or a number under a datetime
+  // that datetime.
+  static void TypeUnionColumns(std::vector<SelectCore>& cores, const ColumnTerms& columns) {
+    for (SelectCore& core : cores) {
+      size_t place = 0;
+      for (SelectItem& it : core.items) {
+        if (it.identity) continue;
+        if (it.star) {
+          const TableRef* from = StarTable(core, it);
+          place += from && from->columns ? from->columns->size() : columns.size();
+          continue;
         }
-      }
-      if (hasLiteral && typed) {
-        for (auto& core : cores) {
-          SelectItem& it = core.items[i];
-          if (it.literal.empty()) continue;
-          std::string converted = LiteralAs(it.literal, *typed);
-          if (!converted.empty()) it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
-        }
-      }
-      // a text branch (a variable's, a function's, a text column's) under a number converts to the
-      // union's type, or fails, as a literal does
-      auto mayBeText = [](const SelectItem& it) {
-        return it.literal.empty() && (it.term.rfind("kt", 0) == 0 || TermNamesColumns(it.term));
-      };
-      if (std::none_of(cores.begin(), cores.end(), [&](const SelectCore& c) { return mayBeText(c.items[i]); })) continue;
-      std::string term;
-      for (const auto& core : cores) term = term.empty() ? core.items[i].term : OpTerm('h', term, core.items[i].term);
-      if (term == UnknownTerm() || term.rfind("kt", 0) == 0) continue;
-      const auto [before, after] = TextAs(term);
-      for (auto& core : cores) {
-        SelectItem& it = core.items[i];
-        if (!mayBeText(it)) continue;
-        const std::string alias = " AS " + db::QuoteIdentifier(it.outName);
-        if (it.sql.size() < alias.size() || it.sql.compare(it.sql.size() - alias.size(), alias.size(), alias) != 0) continue;
-        it.sql.resize(it.sql.size() - alias.size());
-        const bool text = it.term.rfind("kt", 0) == 0;
-        it.sql = (text ? before : Typed('T', it.term, before, "")) + it.sql + (text ? after : Typed('T', it.term, after, "")) + alias;
+        if (place >= columns.size()) break;
+        const std::string& term = columns[place++].second;
+        if (it.null || term.empty() || it.expr == 0) continue;
+        const std::string expr = it.sql.substr(0, it.expr), converted = ValueAs(expr, it.term, term, true);
+        if (converted == expr) continue;
+        it.expr = converted.size();
+        it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
       }
     }
   }
@@ -1694,9 +1942,13 @@ class Translator {
       if (IsKw("with") && IsKw("ties", 1)) Unsupported("top with ties");
     }
     c.items.reserve(8);  // a select list seldom grows past it (an item is moved when it does)
+    const int outer = aggregates_;  // a subquery's among the items count for it alone
+    aggregates_ = 0;
     do {
       c.items.push_back(Item());
     } while (Sym(","));
+    c.aggregates = aggregates_;
+    aggregates_ = outer;
     if (Kw("into")) {
       std::vector<std::string> parts = ObjectNameParts();
       c.intoRaw = parts.back();
@@ -1769,8 +2021,12 @@ class Translator {
       orderSql = " ORDER BY " + (r.alias.empty() ? r.tableSql : db::QuoteIdentifier(r.alias)) + ".rowid";
       rowidOrdered_ = true;
     }
+    // top (n) percent: the rounded-up share of the rows the rest of the select gives
+    const std::string limit = limited        ? " LIMIT " + c.top
+                              : c.topPercent ? " LIMIT (SELECT tsql_top_percent(" + c.top + ", count(*)) FROM (" + sql + "))"
+                                             : "";
     sql += orderSql;
-    if (limited) sql += " LIMIT " + c.top;
+    sql += limit;
     return sql;
   }
 
@@ -1835,7 +2091,9 @@ class Translator {
       return CoreSql(s.cores[0], s.order, true, skipIdentity);
     }
     std::vector<SelectCore> cores = s.cores;
-    if (cores.size() > 1) TypeUnionLiterals(cores);
+    if (cores.size() > 1) {
+      if (std::shared_ptr<const ColumnTerms> columns = SelectColumns(s)) TypeUnionColumns(cores, *columns);
+    }
     std::string sql;
     for (size_t i = 0; i < cores.size(); ++i) {
       const SelectCore& c = cores[i];
@@ -1860,13 +2118,8 @@ class Translator {
     for (const SelectItem& it : c.items) {
       if (it.identity) continue;
       if (it.star) {
-        const Shape* derived = nullptr;
-        for (const TableRef& r : c.refs) {
-          if (!r.shape) continue;
-          bool mine = it.sql == "*" ? c.refs.size() == 1
-                                    : !r.alias.empty() && com::AsciiLower(it.sql) == db::QuoteIdentifier(r.alias) + ".*";
-          if (mine) derived = r.shape.get();
-        }
+        const TableRef* from = StarTable(c, it);
+        const Shape* derived = from ? from->shape.get() : nullptr;
         if (!derived) {
           sh.star = true;
           sh.back.clear();
@@ -2191,6 +2444,7 @@ class Translator {
 
   void SelectInto(Program& program, Select& s) {
     SelectCore& c0 = s.cores[0];
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     Step st;
     st.kind = Step::Kind::SelectInto;
     st.table = c0.into;
@@ -2204,6 +2458,7 @@ class Translator {
       if (it.star) {
         st.intoColumns.push_back("*");
         st.intoTypes.push_back("");
+        st.intoTerms.push_back("");
         continue;
       }
       if (it.outName.empty()) {
@@ -2217,14 +2472,15 @@ class Translator {
         st.intoIdentity = it.outName;
       }
       st.intoColumns.push_back(it.outName);
+      // The column has its expression's type: a column's own as the query declares it (else as
+      // its term resolves it), another expression's as its term gives it (a union's the type of
+      // all its branches). Where no term tells it, a cast's or a literal's hint, else the values.
+      const bool plain = !it.colName.empty() && s.cores.size() == 1;
+      const std::string term = ItemTerm(s, i, columns.get()), declared(1, kMarkScale);
       // isnull(column, x) has the column's type, not x's: its classes or values tell it
-      bool byColumn = !it.typeColumn.empty() && it.colName.empty();
-      std::string type = it.identity ? "identity" : byColumn ? "" : it.typeHint;
-      // a computed money or decimal (a * b, sum(m)) is declared so, that its sums stay exact; a
-      // union's column takes the type of all its branches, which their values tell
-      if (type.empty() && !it.identity && it.colName.empty() && s.cores.size() == 1)
-        type = Typed('M', it.term, std::string(1, kMarkScale), "");
-      st.intoTypes.push_back(type);
+      const bool byColumn = !it.typeColumn.empty() && it.colName.empty();
+      st.intoTypes.push_back(it.identity ? "identity" : plain ? "" : Typed('K', term, declared, byColumn ? "" : it.typeHint));
+      st.intoTerms.push_back(plain ? Typed('K', term, declared, "") : "");
     }
     Shape shape = ShapeOf(s);
     st.intoFront = std::move(shape.front);
@@ -2636,8 +2892,9 @@ class Translator {
     std::string body = EmitSelect(s);
     // the types of its columns, kept in its text for the statements that read it (see kViewTypes)
     std::string types;
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
     for (size_t i = 0; i < s.cores[0].items.size(); ++i) {
-      const std::string name = com::AsciiLower(s.cores[0].items[i].outName), term = ItemTerm(s, i);
+      const std::string name = com::AsciiLower(s.cores[0].items[i].outName), term = ItemTerm(s, i, columns.get());
       if (name.empty() || name.find_first_of("=;*/\x01\x02\x03\x04\x05") != std::string::npos) continue;
       types += Typed('K', term, name + "=" + std::string(1, kMarkScale) + ";", "");
     }
@@ -2890,6 +3147,7 @@ class Translator {
   std::string fallback_;
   std::string lastExists_, lastExistsRows_;  // the last EXISTS's query, and its first row (see Condition)
   int depth_ = 0;
+  int aggregates_ = 0;  // aggregate functions met in the select list being read (see SelectCore)
   bool inTrigger_ = false;
 };
 

@@ -1,6 +1,7 @@
-// Types of expressions as SQL Server gives them: data type precedence (float, decimal, money,
-// bigint, int, smallint, tinyint, text, lowest last), the precision and scale of decimal results, and what each type
-// does to a value.
+// Types of expressions as SQL Server gives them: data type precedence (datetime, smalldatetime,
+// date, float, decimal, money, bigint, int, smallint, tinyint, bit, the texts: nvarchar, nchar,
+// varchar, char, lowest last), the precision and scale of decimal results, and what each type does
+// to a value.
 #include "platform/db/tsql/typing.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "platform/com/ascii.h"
+#include "platform/com/error.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 
@@ -21,21 +23,34 @@ constexpr int kMaxPrecision = 38;
 int Rank(SqlType::Kind k) {
   switch (k) {
     case SqlType::Text: return 1;
-    case SqlType::TinyInt: return 2;
-    case SqlType::SmallInt: return 3;
-    case SqlType::Int: return 4;
-    case SqlType::BigInt: return 5;
-    case SqlType::Money: return 6;
-    case SqlType::Decimal: return 7;
-    case SqlType::Float: return 8;
+    case SqlType::Bit: return 2;
+    case SqlType::TinyInt: return 3;
+    case SqlType::SmallInt: return 4;
+    case SqlType::Int: return 5;
+    case SqlType::BigInt: return 6;
+    case SqlType::Money: return 7;
+    case SqlType::Decimal: return 8;
+    case SqlType::Float: return 9;
+    case SqlType::Date: return 10;
+    case SqlType::SmallDateTime: return 11;
+    case SqlType::DateTime: return 12;
     default: return 0;
   }
 }
 
-// A text of kind `kind` (see SqlType::text), not of a fixed length.
-SqlType TextOf(char kind) { return {SqlType::Text, 0, 0, kind}; }
+// A text of kind `kind` (see SqlType::text) of `length` characters (0: not known).
+SqlType TextOf(char kind, int length = 0) { return {SqlType::Text, length, 0, kind}; }
 // The varying kind of a text's kind: nchar's nvarchar, char's varchar.
 char Varying(char kind) { return kind == 'C' ? 'n' : kind == 'c' ? 'v' : kind; }
+// Of two texts' kinds, the one SQL Server converts the other to: nvarchar, nchar, varchar, char.
+char HigherText(char a, char b) {
+  if (!a || !b) return 0;
+  auto rank = [](char k) { return k == 'n' ? 4 : k == 'C' ? 3 : k == 'v' ? 2 : 1; };
+  const char high = rank(a) >= rank(b) ? a : b, low = high == a ? b : a;
+  // a fixed length is kept only where both are fixed: nchar beside varchar is nvarchar
+  if (high == 'C' && low == 'v') return 'n';
+  return high;
+}
 
 // A number of another exact type as the decimal it converts to: an int literal by its digits.
 SqlType AsDecimal(const SqlType& t) {
@@ -67,12 +82,17 @@ SqlType Summed(const SqlType& a) {
 
 SqlType Combine(char op, const SqlType& a, const SqlType& b) {
   if (a.kind == SqlType::Unknown || b.kind == SqlType::Unknown) return {};
+  if (op == 'v') {
+    // a value of type b under type a: a text converts to a number, a text or a number to a date
+    const bool converts = (b.kind == SqlType::Text && (a.Number() || a.Dated()) && a.kind != SqlType::Bit) ||
+                          (b.Number() && a.Dated());
+    return converts ? a : SqlType{};
+  }
   if (op == 'h') {
     const SqlType& high = Rank(a.kind) >= Rank(b.kind) ? a : b;
     if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
-      // nvarchar over varchar; a fixed length is not kept
-      if (!a.text || !b.text) return TextOf(0);
-      return TextOf(Varying(a.text) == 'n' || Varying(b.text) == 'n' ? 'n' : 'v');
+      // the higher kind, as long as the longer of the two (not known where either is not)
+      return TextOf(HigherText(a.text, b.text), a.precision > 0 && b.precision > 0 ? std::max(a.precision, b.precision) : 0);
     }
     if (high.kind != SqlType::Decimal) return {high.kind, 0, 0};
     const SqlType x = AsDecimal(a), y = AsDecimal(b);
@@ -82,6 +102,13 @@ SqlType Combine(char op, const SqlType& a, const SqlType& b) {
   }
   // a text among numbers takes its value's part at run time
   if (a.kind == SqlType::Text || b.kind == SqlType::Text) return {};
+  if (a.Dated() || b.Dated()) {
+    // a number added to or taken from a datetime or smalldatetime counts days (a date takes none);
+    // two of them add as their days since 1900-01-01
+    if ((op != '+' && op != '-') || a.kind == SqlType::Date || b.kind == SqlType::Date) return {};
+    return {Rank(a.kind) >= Rank(b.kind) ? a.kind : b.kind, 0, 0};
+  }
+  if (a.kind == SqlType::Bit && b.kind == SqlType::Bit) return {};
   if (a.kind == SqlType::Float || b.kind == SqlType::Float) return {SqlType::Float, 0, 0};
   if (a.kind != SqlType::Decimal && b.kind != SqlType::Decimal) {
     return {std::max(a.kind, b.kind, [](auto l, auto r) { return Rank(l) < Rank(r); }), 0, 0};
@@ -107,6 +134,37 @@ SqlType Combine(char op, const SqlType& a, const SqlType& b) {
     }
     default: return {};
   }
+}
+
+// The type of the function `fn` (see typing.h's 'u') of a value of type `t`.
+SqlType Function(char fn, SqlType t) {
+  switch (fn) {
+    case 't': return TextOf(t.kind == SqlType::Text ? Varying(t.text) : 0, t.kind == SqlType::Text ? t.precision : 0);
+    case 'l': return TextOf(t.kind == SqlType::Text ? Varying(t.text) : 0);
+    case 'd': return t.Dated() ? SqlType{t.kind, 0, 0} : SqlType{SqlType::DateTime, 0, 0};
+    default: break;
+  }
+  if (!t.Number()) return {};
+  if (t.kind == SqlType::Int) t.precision = 0;  // a literal's digits no longer matter
+  switch (fn) {
+    case 'w':  // floor and ceiling: a decimal without places
+      if (t.kind == SqlType::Decimal) t.scale = 0;
+      break;
+    case 'p':  // power: a decimal of the most digits, a smaller integer an int
+      if (t.kind == SqlType::Decimal) t.precision = kMaxPrecision;
+      if (t.kind == SqlType::SmallInt || t.kind == SqlType::TinyInt) t = {SqlType::Int, 0, 0};
+      break;
+    case 'r':  // round: a smaller integer an int
+      if (t.kind == SqlType::SmallInt || t.kind == SqlType::TinyInt) t = {SqlType::Int, 0, 0};
+      break;
+    case 'g':  // sign: a smaller integer an int, a decimal without places
+      if (t.kind == SqlType::SmallInt || t.kind == SqlType::TinyInt) t = {SqlType::Int, 0, 0};
+      if (t.kind == SqlType::Decimal) t.scale = 0;
+      break;
+    default: break;
+  }
+  if (t.kind == SqlType::Bit) return {};
+  return t;
 }
 
 class TermReader {
@@ -139,24 +197,15 @@ class TermReader {
         if (at_ >= s_.size()) return {};
         const char fn = s_[at_++];
         t = Read();
-        // floor and ceiling give a decimal without places; power a decimal of the most digits
-        if (t.kind == SqlType::Decimal && fn == 'w') t.scale = 0;
-        else if (t.kind == SqlType::Decimal && fn == 'p') t.precision = kMaxPrecision;
-        else if (t.kind == SqlType::Int) t.precision = 0;  // a literal's digits no longer matter
-        if (fn == 't') t = TextOf(t.kind == SqlType::Text ? Varying(t.text) : 0);
-        else if (t.kind == SqlType::Text) t = {};
+        t = Function(fn, t);
         break;
       }
-      case 's': {
-        const SqlType a = Read();
-        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, a.scale} : Summed(a);
-        if (t.kind == SqlType::Text) t = {};
-        break;
-      }
+      case 's':
       case 'a': {
         const SqlType a = Read();
-        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, std::max(a.scale, 6)} : Summed(a);
-        if (t.kind == SqlType::Text) t = {};
+        const int scale = kind == 'a' ? std::max(a.scale, 6) : a.scale;
+        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, scale} : Summed(a);
+        if (t.kind != SqlType::Unknown && !t.Number()) t = {};
         break;
       }
       default: return {};
@@ -186,10 +235,15 @@ class TermReader {
       case 'y': return {SqlType::TinyInt, 0, 0};
       case 'm': return {SqlType::Money, 0, 0};
       case 'f': return {SqlType::Float, 0, 0};
+      case 'x': return {SqlType::Bit, 0, 0};
+      case 'T': return {SqlType::DateTime, 0, 0};
+      case 'S': return {SqlType::SmallDateTime, 0, 0};
+      case 'A': return {SqlType::Date, 0, 0};
       case 't': {
         const char kind = body.size() > 1 ? body[1] : 0;
         if (kind != 'v' && kind != 'n' && kind != 'c' && kind != 'C') return TextOf(0);
-        return {SqlType::Text, kind == 'c' || kind == 'C' ? std::max(1, number(body.substr(2))) : 0, 0, kind};
+        const int length = number(body.substr(2));
+        return TextOf(kind, kind == 'c' || kind == 'C' ? std::max(1, length) : length);
       }
       case 'd': {
         const size_t comma = body.find(',');
@@ -221,13 +275,15 @@ SqlType SqlTypeOfDeclared(std::string_view declared) {
   if (t.find("char") != std::string::npos || t.find("text") != std::string::npos || t == "sysname") {
     auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
     const bool national = starts("n") || t == "sysname";
+    const size_t open = t.find('(');
+    const int length = open == std::string::npos ? 0 : std::atoi(t.c_str() + open + 1);
     if (starts("char") || starts("nchar") || starts("character")) {
       // char(n): n characters whatever the value; char alone one
-      const size_t open = t.find('(');
-      const int length = open == std::string::npos ? 1 : std::atoi(t.c_str() + open + 1);
-      if (length > 0) return {SqlType::Text, length, 0, national ? 'C' : 'c'};
+      if (open == std::string::npos) return TextOf(national ? 'C' : 'c', 1);
+      if (length > 0) return TextOf(national ? 'C' : 'c', length);
     }
-    return TextOf(national ? 'n' : 'v');
+    // sysname is nvarchar(128); a varchar(max), a text or an ntext has no length to keep to
+    return TextOf(national ? 'n' : 'v', t == "sysname" ? 128 : std::max(0, std::min(length, 8000)));
   }
   const StoreType s = StoreTypeOf(t);
   switch (s.kind) {
@@ -239,17 +295,27 @@ SqlType SqlTypeOfDeclared(std::string_view declared) {
     case StoreType::TinyInt: return {SqlType::TinyInt, 0, 0};
     case StoreType::BigInt: return {SqlType::BigInt, 0, 0};
     case StoreType::Float: return {SqlType::Float, 0, 0};
+    case StoreType::Bit: return {SqlType::Bit, 0, 0};
+    case StoreType::DateTime: return {SqlType::DateTime, 0, 0};
+    case StoreType::SmallDateTime: return {SqlType::SmallDateTime, 0, 0};
+    case StoreType::Date: return {SqlType::Date, 0, 0};
     default: return {};
   }
 }
 
 std::string DeclaredName(const SqlType& t) {
   switch (t.kind) {
-    case SqlType::Text:
+    case SqlType::Text: {
       if (t.text == 'c' || t.text == 'C') {
         return std::string(t.text == 'C' ? "nchar(" : "char(") + std::to_string(t.precision) + ")";
       }
-      return t.text == 'v' ? "varchar" : "nvarchar";
+      const std::string name = t.text == 'v' ? "varchar" : "nvarchar";
+      return t.precision > 0 ? name + "(" + std::to_string(t.precision) + ")" : name;
+    }
+    case SqlType::Bit: return "bit";
+    case SqlType::DateTime: return "datetime";
+    case SqlType::SmallDateTime: return "smalldatetime";
+    case SqlType::Date: return "date";
     case SqlType::Int: return "int";
     case SqlType::BigInt: return "bigint";
     case SqlType::SmallInt: return "smallint";
@@ -264,8 +330,12 @@ std::string DeclaredName(const SqlType& t) {
 std::string KnownTerm(const SqlType& t) {
   switch (t.kind) {
     case SqlType::Text:
-      if (t.text == 'c' || t.text == 'C') return std::string("kt") + t.text + std::to_string(t.precision) + ";";
-      return t.text ? std::string("kt") + t.text + ";" : "kt;";
+      if (!t.text) return "kt;";
+      return std::string("kt") + t.text + (t.precision > 0 ? std::to_string(t.precision) : "") + ";";
+    case SqlType::Bit: return "kx;";
+    case SqlType::DateTime: return "kT;";
+    case SqlType::SmallDateTime: return "kS;";
+    case SqlType::Date: return "kA;";
     case SqlType::Int: return t.precision > 0 ? "ki" + std::to_string(t.precision) + ";" : "ki;";
     case SqlType::BigInt: return "kb;";
     case SqlType::SmallInt: return "ks;";
@@ -286,7 +356,7 @@ std::string ColumnTerm(const std::string& lowerName) {
 std::string OpTerm(char op, const std::string& a, const std::string& b) {
   if (a == UnknownTerm() || b == UnknownTerm()) return UnknownTerm();
   // a text among numbers takes its value's part at run time (see Combine)
-  if (op != 'h' && (a.rfind("kt", 0) == 0 || b.rfind("kt", 0) == 0)) return UnknownTerm();
+  if (op != 'h' && op != 'v' && (a.rfind("kt", 0) == 0 || b.rfind("kt", 0) == 0)) return UnknownTerm();
   return std::string("o") + op + a + b;
 }
 
@@ -355,7 +425,11 @@ long long LengthCode(const SqlType& t) {
     case SqlType::Float: return 80;
     case SqlType::Decimal: return t.precision <= 9 ? 50 : t.precision <= 19 ? 90 : t.precision <= 28 ? 130 : 170;
     case SqlType::SmallInt: return 20;
-    case SqlType::TinyInt: return 10;
+    case SqlType::TinyInt:
+    case SqlType::Bit: return 10;
+    case SqlType::DateTime: return 80;
+    case SqlType::SmallDateTime: return 40;
+    case SqlType::Date: return 30;
     default: return 0;  // an int is counted by its value, as it always was
   }
 }
@@ -363,11 +437,66 @@ long long LengthCode(const SqlType& t) {
 long long TextCode(const SqlType& t) {
   if (t.kind == SqlType::Money) return kTextMoney;
   if (t.kind == SqlType::Decimal) return 1 + t.scale;
+  if (t.kind == SqlType::Float) return kTextFloat;
   return 0;
 }
 
+std::string VariantProperty(char property, const SqlType& t) {
+  if (t.kind == SqlType::Unknown || (t.kind == SqlType::Text && (!t.text || t.precision <= 0))) return "";
+  int precision = 0, scale = 0, bytes = 0;
+  std::string base;
+  switch (t.kind) {
+    case SqlType::Int: base = "int", precision = 10, bytes = 4; break;
+    case SqlType::BigInt: base = "bigint", precision = 19, bytes = 8; break;
+    case SqlType::SmallInt: base = "smallint", precision = 5, bytes = 2; break;
+    case SqlType::TinyInt: base = "tinyint", precision = 3, bytes = 1; break;
+    case SqlType::Bit: base = "bit", precision = 1, bytes = 1; break;
+    case SqlType::Money: base = "money", precision = 19, scale = 4, bytes = 8; break;
+    case SqlType::Decimal:
+      base = "decimal", precision = t.precision, scale = t.scale;
+      bytes = t.precision <= 9 ? 5 : t.precision <= 19 ? 9 : t.precision <= 28 ? 13 : 17;
+      break;
+    case SqlType::Float: base = "float", precision = 53, bytes = 8; break;
+    case SqlType::DateTime: base = "datetime", precision = 23, scale = 3, bytes = 8; break;
+    case SqlType::SmallDateTime: base = "smalldatetime", precision = 16, bytes = 4; break;
+    case SqlType::Date: base = "date", precision = 10, bytes = 3; break;
+    case SqlType::Text: {
+      const bool national = t.text == 'n' || t.text == 'C';
+      base = t.text == 'v' ? "varchar" : t.text == 'n' ? "nvarchar" : t.text == 'c' ? "char" : "nchar";
+      bytes = t.precision * (national ? 2 : 1);
+      break;
+    }
+    default: return "";
+  }
+  switch (property) {
+    case 'b': return "'" + base + "'";
+    case 'p': return std::to_string(precision);
+    case 's': return std::to_string(scale);
+    case 'm': return std::to_string(bytes);
+    default: return "";
+  }
+}
+
+long long RoundCode(const SqlType& t) {
+  if (t.Integer()) return t.kind == SqlType::BigInt ? kBigIntRange : kIntRange;
+  if (t.kind == SqlType::Decimal) return kDecimalRange + t.precision * 100 + t.scale;
+  return 0;
+}
+
+const IntegerRange* OwnRange(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Int: return RangeOfCode(kIntRange);
+    case SqlType::BigInt: return RangeOfCode(kBigIntRange);
+    case SqlType::SmallInt: return RangeOfCode(kSmallIntRange);
+    case SqlType::TinyInt: return RangeOfCode(kTinyIntRange);
+    default: return nullptr;
+  }
+}
+
 std::string_view MarkerTerm(std::string_view purposeAndTerm) {
-  const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R' || purposeAndTerm[0] == 'E');
+  const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R' ||
+                                                  purposeAndTerm[0] == 'E' || purposeAndTerm[0] == 'Z' ||
+                                                  purposeAndTerm[0] == 'C' || purposeAndTerm[0] == 'D');
   return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), withOp ? 2 : 1));
 }
 
@@ -408,6 +537,47 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
     }
     case 'K':
       return t.kind == SqlType::Unknown ? no : WithCode(yes, DeclaredName(t));
+    case 'U':
+      return t.Number() ? yes : no;
+    case 'H':
+      return t.Dated() ? yes : no;
+    case 'D': {
+      // the conversion's call around the value: its opening ('o') or its close ('c')
+      const bool open = purposeAndTerm.size() > 1 && purposeAndTerm[1] == 'o';
+      std::string call;
+      if (t.Integer()) call = open ? "tsql_to_int(" : ", '" + DeclaredName(t) + "')";
+      else if (t.kind == SqlType::Money) call = open ? "tsql_store(" : ", " + std::to_string(StoreCode(StoreTypeOf("money"))) + ")";
+      else if (t.kind == SqlType::Decimal) call = open ? "tsql_to_decimal(" : ", 38, " + std::to_string(t.scale) + ")";
+      else if (t.kind == SqlType::Float) call = open ? "tsql_to_float(" : ")";
+      else if (t.Dated()) call = open ? "tsql_to_datetime(" : ", NULL)";
+      return call.empty() ? no : WithCode(yes, call);
+    }
+    case 'C': {
+      const std::string value = purposeAndTerm.size() > 1 ? VariantProperty(purposeAndTerm[1], t) : "";
+      return value.empty() ? no : WithCode(yes, value);
+    }
+    case 'G':
+      return t.Moment() ? WithCode(yes, t.kind == SqlType::SmallDateTime ? kSmallDateTimeCode : kDateTimeCode) : no;
+    case 'B': {
+      const IntegerRange* range = OwnRange(t);
+      return range ? WithCode(yes, kIntRange + (range - RangeOfCode(kIntRange))) : no;
+    }
+    case 'O': {
+      const long long code = RoundCode(t);
+      return code ? WithCode(yes, code) : no;
+    }
+    case 'Z': {
+      // an aggregate that adds takes numbers only, as SQL Server refuses it when it compiles
+      if (t.kind == SqlType::Unknown || t.Number()) return no;
+      const bool text = t.kind == SqlType::Text;
+      const std::string name = !text ? DeclaredName(t)
+                               : t.text == 'c' ? "char"
+                               : t.text == 'C' ? "nchar"
+                               : t.text == 'v' ? "varchar"
+                                               : "nvarchar";
+      const std::string fn = purposeAndTerm.size() > 1 && purposeAndTerm[1] == 'a' ? "avg" : "sum";
+      com::Raise(8117, "Operand data type " + name + " is invalid for " + fn + " operator.");
+    }
     case 'M':
       return t.Exact() ? WithCode(yes, DeclaredName(t)) : no;
     case 'L': {

@@ -19,10 +19,9 @@
 //     that a text converts to an int beside them, and its char(n) columns keep their blanks;
 //   - a chain of more than 64 "+": its term would grow with every term of it (texts built by code,
 //     not amounts);
-//   - dates, bit and uniqueidentifier: no arithmetic of theirs goes through the type (the date
-//     functions do their own), and a union column with a NULL or a star among its branches, whose
-//     type the text does not tell;
-//   - smallmoney is money and real float: their arithmetic is the wider type's;
+//   - uniqueidentifier, and a union column with a star among its branches whose columns the text
+//     does not tell (a base table's);
+//   - smallmoney is money, real float and numeric decimal: their arithmetic is the wider type's;
 //   - a column whose table the statement does not tell: a column is typed by the last derived
 //     table of the statement with a column of that name (of that alias where the text qualifies
 //     it), else by the tables its qualifier names (Step::owners), else, unqualified, by the
@@ -36,16 +35,21 @@
 // Term grammar, one character of kind first:
 //   'k' type ';'          a known type: "ki3;" an int literal of 3 digits, "ki;" an int, "kb;" bigint,
 //                         "ks;" smallint, "ky;" tinyint, "km;" money, "kd18,4;" decimal(18,4), "kf;"
-//                         float, "ku;" unknown; texts:
-//                         "ktv;" varchar, "ktn;" nvarchar, "ktc4;" char(4), "ktC4;" nchar(4), "kt;" a
-//                         text of no known kind
+//                         float, "kx;" bit, "kT;" datetime, "kS;" smalldatetime, "kA;" date, "ku;"
+//                         unknown; texts: "ktv10;" varchar(10), "ktn;" nvarchar of no known length,
+//                         "ktc4;" char(4), "ktC4;" nchar(4), "kt;" a text of no known kind
 //   'c' name ';'          a column (lower case, "qualifier.name" where the text qualifies it) of the
 //                         statement's tables or derived tables
 //   'o' op term term      arithmetic (+ - * / %) or 'h' (the higher of two types: coalesce, case,
-//                         union branches)
+//                         union branches; of two texts the longer) or 'v' (the first type where a
+//                         value of the second converts to it: a text to a number or a date, a
+//                         number to a date; unknown where nothing converts)
 //   'u' fn term           a function of the term's type: 'w' floor and ceiling (a decimal loses its
-//                         places), 'p' power (a decimal gets 38 digits), 't' a text function (a
-//                         text of the term's kind, not fixed; of no known kind from another type)
+//                         places), 'p' power (a decimal gets 38 digits, a smaller integer is an int),
+//                         'r' round (a smaller integer is an int), 'g' sign (and a decimal loses its
+//                         places), 't' a text function (a text of the term's kind, not fixed, and
+//                         length; of no known kind from another type), 'l' the same of no known
+//                         length (replace, replicate), 'd' dateadd (a datetime of a text)
 //   's' term, 'a' term    sum, avg
 #pragma once
 
@@ -56,18 +60,25 @@
 namespace db::tsql {
 
 struct SqlType {
-  enum Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float, SmallInt, TinyInt };
+  enum Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float, SmallInt, TinyInt, Bit, DateTime, SmallDateTime, Date };
   Kind kind = Unknown;
-  int precision = 0;  // Decimal; for an int literal the digits it has (0 for other ints); a fixed text's length
+  // Decimal; for an int literal the digits it has (0 for other ints); a text's length in characters
+  // (0 where it is not known: a varchar(max), a text a function makes of no fixed length)
+  int precision = 0;
   int scale = 0;      // Decimal
   // Text: 'v' varchar (and text), 'n' nvarchar (ntext, sysname), 'c' char and 'C' nchar of `precision`
   // characters; 0 a text of no known kind
   char text = 0;
   bool Exact() const { return kind == Money || kind == Decimal; }
   bool Integer() const { return kind == Int || kind == BigInt || kind == SmallInt || kind == TinyInt; }
+  bool Number() const { return Exact() || Integer() || kind == Float || kind == Bit; }
+  // datetime and smalldatetime, the types a number adds days to
+  bool Moment() const { return kind == DateTime || kind == SmallDateTime; }
+  bool Dated() const { return Moment() || kind == Date; }
 };
 
-// The declaration of type `t` ("money", "decimal(38,4)", "nvarchar"); "" for Unknown.
+// The declaration of type `t` ("money", "decimal(38,4)", "nvarchar(8)", "varchar" of no known
+// length); "" for Unknown.
 std::string DeclaredName(const SqlType& t);
 // The type a declaration names ("money", "decimal(18,4)", "nvarchar(3)", "int"); Unknown for the rest.
 SqlType SqlTypeOfDeclared(std::string_view declared);
@@ -97,12 +108,23 @@ long long ValueCode(const SqlType& t);
 // type is not known (counted by the value).
 long long LengthCode(const SqlType& t);
 // The code tsql_to_text writes a number of type `t` by: money with two places, a decimal with all
-// of its own; 0 for the others.
+// of its own, a float with six significant digits (style 0); 0 for the others.
 long long TextCode(const SqlType& t);
+// What sql_variant_property tells of a value of type `t` as a SQL literal: its 'b' BaseType,
+// 'p' Precision, 's' Scale or 'm' MaxLength (in bytes); "" where the type is not known so far (a
+// text of no known length).
+std::string VariantProperty(char property, const SqlType& t);
+// The code tsql_round keeps its result to (`t` its result's type): an integer's range (int's for
+// the smaller integers), a decimal's precision and scale (kDecimalRange + 100 * p + s); 0 for none.
+long long RoundCode(const SqlType& t);
 // Codes of tsql_typed.
 inline constexpr long long kRoundTo = 1000, kCutTo = 2000, kIntRange = 3001, kBigIntRange = 3002,
                             kSmallIntRange = 3003, kTinyIntRange = 3004;
-inline constexpr long long kTextMoney = 100;
+inline constexpr long long kDecimalRange = 10000;
+inline constexpr long long kTextMoney = 100, kTextFloat = 200;
+// The codes of the two types a number adds days to (tsql_add_date, tsql_days): how a result is
+// kept (datetime to 1/300 of a second, smalldatetime to the minute).
+inline constexpr long long kDateTimeCode = 1, kSmallDateTimeCode = 2;
 // The integer type a range code (kIntRange …) keeps its results to: its bounds and its name; null
 // where `code` is no range code (bigint's bounds are a double's, as its results past them are).
 struct IntegerRange {
@@ -110,6 +132,8 @@ struct IntegerRange {
   const char* name;
 };
 const IntegerRange* RangeOfCode(long long code);
+// The range of an integer type itself (smallint's, tinyint's); null for the other types.
+const IntegerRange* OwnRange(const SqlType& t);
 
 // What a 'Y' marker (name = purpose + term) becomes once the term's type is known:
 //   'S' sum: `yes` with kMarkScale as the scale where the type is money or decimal, else `no`;
@@ -124,8 +148,21 @@ const IntegerRange* RangeOfCode(long long code);
 //   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0);
 //   'L' length in bytes: kMarkScale in `yes` as LengthCode (`no` where it is 0);
 //   'P' padded: kMarkScale in `yes` as the length of a char(n) or nchar(n) (`no` for other types);
-//   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown);
-//   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others).
+//   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown): a column's
+//     declaration (a view's, a select into's);
+//   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others);
+//   'U' number: `yes` where the type is a number (bit among them), else `no`;
+//   'H' dated: `yes` where the type is datetime, smalldatetime or date, else `no`;
+//   'G' moment: kMarkScale in `yes` as kDateTimeCode or kSmallDateTimeCode where the type is one
+//     of those two (the types a number adds days to), else `no`;
+//   'D' + 'o' or 'c': kMarkScale in `yes` as the opening or the close of the call that converts a
+//     value to the type (tsql_to_int( … , 'int'), tsql_store, tsql_to_decimal, tsql_to_float,
+//     tsql_to_datetime), `no` for a type none converts to; its term is a 'v' (see 'o');
+//   'B' bounded: kMarkScale in `yes` as the range code of an integer type's own range, else `no`;
+//   'O' round: kMarkScale in `yes` as RoundCode (`no` where it is 0);
+//   'C' + property: kMarkScale in `yes` as VariantProperty's literal (`no` where it has none);
+//   'Z' + 's' or 'a': `no` where the type is a number or not known; another type (a text, a date,
+//     a bit) is SQL Server's error 8117, an aggregate that adds only numbers.
 //   'E' + op: kMarkScale in `yes` as the code of tsql_exact (rounded or cut to the scale) where the
 //     type is money or decimal, else `no`;
 //   'Q' scale: kMarkScale in `yes` as the places of a money, a decimal or an integer (0), else `no`;

@@ -59,7 +59,14 @@ TEST(CanonicalDate, WritesDatesTheStoredWay) {
   EXPECT_EQ("2008-03-05", CanonicalDate("2008-3-5"));
   EXPECT_EQ("2008-03-05", CanonicalDate("2008/03/05 00:00:00"));
   EXPECT_EQ("2008-03-05 13:04:00", CanonicalDate("2008-3-5 13:4"));
-  EXPECT_EQ("2008-12-31 23:59:59", CanonicalDate("2008-12-31 23:59:59.997"));
+  // milliseconds on a datetime's steps of 1/300 second: .001 none, .005 .007, .999 the next second
+  EXPECT_EQ("2008-12-31 23:59:59.997", CanonicalDate("2008-12-31 23:59:59.997"));
+  EXPECT_EQ("2008-12-31 23:59:59", CanonicalDate("2008-12-31 23:59:59.001"));
+  EXPECT_EQ("2008-12-31 10:00:00.007", CanonicalDate("2008-12-31 10:00:00.005"));
+  EXPECT_EQ("2008-12-31 10:00:00.500", CanonicalDate("2008-12-31 10:00:00.5"));
+  EXPECT_EQ("2009-01-01", CanonicalDate("2008-12-31 23:59:59.999"));
+  EXPECT_EQ("", CanonicalDate("2008-12-31 23:59:59.9999"));
+  EXPECT_EQ("", CanonicalDate("9999-12-31 23:59:59.999"));
   EXPECT_EQ("", CanonicalDate("2008-2-30"));
   EXPECT_EQ("", CanonicalDate("2007-02-29"));
   EXPECT_EQ("2008-02-29", CanonicalDate("2008-02-29"));

@@ -90,7 +90,7 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
   fs::remove_all(dir);
 }
 
-// The shell gives SQL Server's answer or error for the rules of the case files (17_ to 22_): one
+// The shell gives SQL Server's answer or error for the rules of the case files (17_ to 24_): one
 // example of each, through the account database's own connection.
 TEST(Tsqlsh, GivesSqlServersAnswersForItsArithmeticAndTextRules) {
   const fs::path dir = EmptyServer("morvane-tsqlsh-rules-");
@@ -112,13 +112,19 @@ TEST(Tsqlsh, GivesSqlServersAnswersForItsArithmeticAndTextRules) {
                                    "GO\n"
                                    "select cast(1234 as varchar(3)) as i, cast('$1,234.5' as money) as m, isnumeric(',') as c\n"
                                    "GO\n"
-                                   "select concat('a', 1) as c, eomonth('2024-02-10') as e, try_cast('x' as int) as t\n",
+                                   "select concat('a', 1) as c, eomonth('2024-02-10') as e, try_cast('x' as int) as t\n"
+                                   "GO\n"
+                                   "create table #d (k int, d datetime)\n"
+                                   "insert into #d values (1, '2024-01-05 10:00:00.005'), (2, '2024-01-05'), (3, '1899-12-30 06:00')\n"
+                                   "select d from #d order by k\n",
                                    &status);
   EXPECT_EQ("q\n0.12344951000000000000\n\n"
             "v\tn\tl\nab\tNULL\t1\n\n"
             "error: -2147217900: Arithmetic overflow error converting expression to data type int.\n"
             "i\tm\tc\n*\t1234.5\t1\n\n"
-            "c\te\tt\na1\t2024-02-29\tNULL\n\n",
+            "c\te\tt\na1\t2024-02-29\tNULL\n\n"
+            // a datetime as it is stored: its milliseconds on a step of 1/300 second
+            "d\n2024-01-05 10:00:00.007\n2024-01-05\n1899-12-30 06:00:00\n\n",
             out);
   fs::remove_all(dir);
 }
