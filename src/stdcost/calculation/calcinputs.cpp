@@ -193,6 +193,8 @@ const std::vector<CalculationRead>& CalculationReads() {
       {ReadKind::State, "pl_CO_InitPost"},
       {ReadKind::State, "GL_accvouch"},
       {ReadKind::State, "CA_control"},
+      // The period's mark that its pending lines were replaced, raised for open line forms.
+      {ReadKind::State, "CA_LineChange"},
       // The names of cost centres in the run's messages.
       {ReadKind::Words, "caq_costcenter"},
       {ReadKind::Words, "ca_depdf"},

@@ -446,7 +446,8 @@ TEST_F(SuperGridTest, AnArrowKeyMovesAsAClickDoesWithoutTheMouseAndTheClick) {
   EXPECT_TRUE(g.KeyMoveTo(1, 2));
   EXPECT_EQ(f.ActiveControl(), &g);
   EXPECT_TRUE(g.KeyMoveTo(2, 2));
-  EXPECT_EQ(ev, (std::vector<std::string>{"EnterCell 1,2", "EnterCell 2,2", "RowChange 2"}));
+  // Row 1 is left by the key as by a click, so it is checked though not edited.
+  EXPECT_EQ(ev, (std::vector<std::string>{"EnterCell 1,2", "RowCheck 1", "EnterCell 2,2", "RowChange 2"}));
   // A changed row is checked as it is left, and a refusal keeps the cell; a pending edit ends first.
   g.EditCell(2, 1, "9");
   ev.clear();
