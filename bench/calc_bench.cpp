@@ -10,6 +10,16 @@
 // over the run). The bench fails when the results of the two differ, or when the month is stale
 // right after its run.
 //
+// BM_ReCalStCost: a month already calculated, calculated again, as a user does after a correction:
+// the month written as a company, the module started on it as the portal starts it, CA0411 run
+// through its dialog (the check, then the run) once, then checked and run again; the second run
+// (the run's locks, its transaction, the calculation, what it records) is timed. Against it, on
+// another copy, the hand-written calculation run once and again: its statements delete the month's
+// results before they calculate them. Counters as above, and vs_first: the second run over the
+// first in the same iteration; inputs: what the run records of its inputs (their digests) and the
+// check that reads them back later, timed alone on the same session after the second run (the
+// record in a transaction given back), over the second run.
+//
 //   morvane_calc_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
 //   morvane_calc_bench --company DIR [--times N]   writes the bench's month (N times the items
 //     and objects) as a company folder that caportal opens, and exits
@@ -23,7 +33,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "hand_costing.h"
 #include "month_generator.h"
@@ -32,8 +44,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/server/server.h"
+#include "platform/suite/suite.h"
+#include "platform/ui/interactions.h"
+#include "started_demo.h"
 #include "stdcost/calculation/calcinputs.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/calculation/frmstcost.h"
 
 namespace {
 
@@ -188,6 +204,102 @@ void BM_CalStCost(benchmark::State& state) {
   const std::string fault = bench::CompareCopies(moduleCopy, handCopy, bench::SameResults);
   if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
+
+// CA0411 through its dialog on the started company, as bench/calculation.cas runs it: the check and
+// its box, the run and its box, the dialog closed. The run's click timed (its statements profiled
+// when `profile`); "" or what went wrong.
+std::string RunThroughTheDialog(bench::StartedDemo& session, Times& run, bool profile) {
+  auto& boxes = ui::Interactions();
+  boxes.Reset();
+  size_t before = 0;
+  boxes.QueueModalAs<ca::frmStCost>("frmStCost", [&](ca::frmStCost& f) {
+    boxes.QueueAnswer(1);
+    f.ChkCmd.Click();
+    boxes.QueueAnswer(1);
+    before = boxes.MessageBoxes().size();
+    if (profile) bench::ProfileSlowStatements();
+    run = Timed([&] { f.CmpCmd.Click(); });
+    if (profile) bench::StopProfile();
+    f.CancelCmd.Click();
+  });
+  session.Module().MenuOnCommand("CA0411", "", "");
+  const auto said = boxes.MessageBoxes();
+  const std::string succeeded = ca::GetText("Norv.ca.tekvar.frmStCost.succeeded");
+  if (said.size() != before + 1 || said.back().prompt.rfind(succeeded, 0) != 0)
+    return said.size() > before ? "the run said: " + said.back().prompt : "the run did not end";
+  return "";
+}
+
+// A company month at `factor`, written once for the process.
+bench::GeneratedMonth& GeneratedCompany(int factor) {
+  return bench::Generated("recalc-bench", factor, Size, MORVANE_DB_DIR, true);
+}
+
+// Each iteration: the module's first run and its second on one copy of the company, then the
+// hand-written calculation's on another. The iteration's time is the module's second run.
+void BM_ReCalStCost(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  auto& company = GeneratedCompany(factor);
+  Times first, again, hand, inputs;
+  fs::path moduleCopy, handCopy;
+  for (auto _ : state) {
+    moduleCopy = company.FreshCopy(1);
+    {
+      bench::StartedDemo session(moduleCopy, suite::SerialFromYmd(2026, 1, 31));
+      Times one, two;
+      std::string failed = RunThroughTheDialog(session, one, false);
+      if (failed.empty()) failed = RunThroughTheDialog(session, two, true);
+      if (!failed.empty()) {
+        bench::Fail(state, "CA0411 on the company: " + failed);
+        return;
+      }
+      first += one;
+      again += two;
+      state.SetIterationTime(two.cpu);
+      // January's inputs recorded as the run records them, and checked as the dialog and the
+      // month-end close check them.
+      db::Connection& conn = ca::CurrentConn();
+      conn.BeginTrans(db::TransactionMode::Write);
+      inputs += Timed([&] { ca::RecordCalculationInputs(conn, 1); });
+      conn.RollbackTrans();
+      std::vector<std::string> changed;
+      inputs += Timed([&] { changed = ca::ChangedCalculationInputs(conn, 1); });
+      if (!changed.empty()) {
+        bench::Fail(state, "the inputs read as changed right after the run: " + ca::InputFunctionList(changed));
+        return;
+      }
+    }
+    handCopy = company.FreshCopy(2);
+    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
+    std::string failed = db ? bench::HandCalculation(db, kVersion) : "cannot open";
+    if (failed.empty()) hand += Timed([&] { failed = bench::HandCalculation(db, kVersion); });
+    sqlite3_close(db);
+    if (!failed.empty()) {
+      bench::Fail(state, "the hand-written calculation failed: " + failed);
+      return;
+    }
+  }
+  bench::CountAgainstHand(state, again.cpu, hand.cpu);
+  state.counters["vs_first"] = again.cpu / first.cpu;
+  state.counters["inputs"] = inputs.cpu / again.cpu;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = 1000 * first.cpu / n;
+  state.counters["wall_ms"] = 1000 * again.wall / n;
+  state.counters["vs_hand_wall"] = again.wall / hand.wall;
+  const std::string fault = bench::CompareCopies(moduleCopy, handCopy, bench::SameResults);
+  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
+}
+
+// A smoke run calculates its small month again at 1x only: the 10x company adds nothing it checks.
+BENCHMARK(BM_ReCalStCost)
+    ->ArgNames({"times"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      b->Args({1});
+      if (!bench::Smoke()) b->Args({10});
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_CalStCost)
     ->ArgNames({"times", "ICYFTMethod"})

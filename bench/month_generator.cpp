@@ -113,11 +113,11 @@ void StopProfile() {
 }
 
 GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
-                          const std::filesystem::path& dbDir) {
+                          const std::filesystem::path& dbDir, bool company) {
   static std::map<std::string, std::unique_ptr<GeneratedMonth>> months;
-  const std::string key = name + "-" + std::to_string(factor);
+  const std::string key = name + "-" + std::to_string(factor) + (company ? "-company" : "");
   auto& m = months[key];
-  if (!m) m = std::make_unique<GeneratedMonth>(key, dbDir, size(factor));
+  if (!m) m = std::make_unique<GeneratedMonth>(key, dbDir, size(factor), company);
   return *m;
 }
 
@@ -360,12 +360,14 @@ void WriteCompany(const std::filesystem::path& folder, const std::filesystem::pa
   });
 }
 
-GeneratedMonth::GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size) {
+GeneratedMonth::GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size,
+                               bool company) {
   std::random_device rd;
   const std::string tag = std::to_string(rd());
   pristine_ = std::filesystem::temp_directory_path() / ("morvane-" + name + "-" + tag);
   work_ = std::filesystem::temp_directory_path() / ("morvane-" + name + "-work-" + tag);
-  GenerateMonth(pristine_, dbDir, size);
+  if (company) WriteCompany(pristine_, dbDir, size);
+  else GenerateMonth(pristine_, dbDir, size);
 }
 
 GeneratedMonth::~GeneratedMonth() {

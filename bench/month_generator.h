@@ -99,7 +99,9 @@ void WriteCompany(const std::filesystem::path& folder, const std::filesystem::pa
 // A generated month kept pristine in a temporary folder, with a work copy each run starts from.
 class GeneratedMonth {
  public:
-  GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size);
+  // `company`: the month written as a company that the module starts on (WriteCompany).
+  GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size,
+                 bool company = false);
   ~GeneratedMonth();
   GeneratedMonth(const GeneratedMonth&) = delete;
   GeneratedMonth& operator=(const GeneratedMonth&) = delete;
@@ -115,9 +117,10 @@ class GeneratedMonth {
   std::vector<std::filesystem::path> copies_;
 };
 
-// The generated month `name`-`factor` of `size(factor)`, made once per process and kept.
+// The generated month `name`-`factor` of `size(factor)` (as a company when `company`), made once
+// per process and kept.
 GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
-                          const std::filesystem::path& dbDir);
+                          const std::filesystem::path& dbDir, bool company = false);
 
 // The statements `run` made on the account database, as SQLite ran them with their values written
 // in, without the procedure calls (traced before the statements of their bodies); without the

@@ -1,13 +1,17 @@
 // The growth of the module's typical queries over the inventory lines, on the scale fixture (see
-// scale_fill.h) at 100,000 and 1,000,000 lines: each query as the module runs it, through its data
-// layer (a read-only recordset read to the end, or a procedure through a command).
+// scale_fill.h) at 100,000 and 1,000,000 lines, on both of its fills: the documents' ids in the
+// order of their dates, as a company enters them ("entered"), and each month's documents scattered
+// over the year's ids ("scattered"). Each query as the module runs it, through its data layer (a
+// read-only recordset read to the end, or a procedure through a command); a benchmark is named
+// BM_<query>/<fill>/<lines>.
 //
 //   morvane_scale_bench [--scale_lines=100000,1000000] [--scale_cache_kb=N] [benchmark flags]
 //                       the timings; --scale_cache_kb gives the timed connection an engine page
 //                       cache of N kilobytes instead of the one the data layer leaves it
-//   morvane_scale_bench --fill FOLDER LINES    fills a server folder (kept) to LINES lines
-//   morvane_scale_bench --check LINES          runs each query once on a fill of LINES lines and
-//                                              fails when one finds no rows
+//   morvane_scale_bench --fill FOLDER LINES [scattered]   fills a server folder (kept) to LINES
+//                                              lines, entered (or scattered)
+//   morvane_scale_bench --check LINES          runs each query once on both fills of LINES lines
+//                                              and fails when one finds no rows
 //   morvane_scale_bench --plans FOLDER         runs each query once on a filled folder and prints
 //                                              the engine's plan of every statement it ran
 #include <benchmark/benchmark.h>
@@ -21,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "costinput/actions/actions.h"
@@ -178,18 +183,19 @@ class Fills {
  public:
   ~Fills() {
     std::error_code ec;
-    for (const auto& [lines, folder] : folders_) fs::remove_all(folder, ec);
+    for (const auto& [key, folder] : folders_) fs::remove_all(folder, ec);
   }
-  const fs::path& Of(long lines) {
-    auto it = folders_.find(lines);
+  const fs::path& Of(bench::ScaleOrder order, long lines) {
+    const auto key = std::make_pair(order, lines);
+    auto it = folders_.find(key);
     if (it != folders_.end()) return it->second;
     const fs::path folder = TempFolder(lines);
-    bench::FillScale(folder, MORVANE_DB_DIR, lines);
-    return folders_.emplace(lines, folder).first->second;
+    bench::FillScale(folder, MORVANE_DB_DIR, lines, order);
+    return folders_.emplace(key, folder).first->second;
   }
 
  private:
-  std::map<long, fs::path> folders_;
+  std::map<std::pair<bench::ScaleOrder, long>, fs::path> folders_;
 };
 
 Fills& TheFills() {
@@ -200,9 +206,9 @@ Fills& TheFills() {
 // The engine's page cache of the timed connection, in kilobytes (0: as the data layer leaves it).
 long cacheKb = 0;
 
-void Time(benchmark::State& state, size_t index) {
+void Time(benchmark::State& state, size_t index, bench::ScaleOrder order) {
   const Query q = Queries(state.range(0)).at(index);
-  const fs::path& folder = TheFills().Of(state.range(0));
+  const fs::path& folder = TheFills().Of(order, state.range(0));
   auto conn = db::OpenConnection(server::ConnectionString(folder));
   if (cacheKb > 0)
     bench::Exec(conn->Handle(), "PRAGMA cache_size = -" + std::to_string(cacheKb));
@@ -227,24 +233,39 @@ void Time(benchmark::State& state, size_t index) {
   if (rows == 0 && q.rowsExpected) state.SkipWithError("the query found no rows");
 }
 
+constexpr bench::ScaleOrder kOrders[] = {bench::ScaleOrder::kEntered, bench::ScaleOrder::kScattered};
+
+// Each query on both fills of `lines` lines: rows found by every query that should find some, and
+// January holding a twelfth of the documents on either fill (the fills differ only in which ids the
+// month's documents have; a query's rows, grouped by what the month's lines name, may differ).
 int Check(long lines) {
-  const fs::path folder = TempFolder(lines);
-  bench::FillScale(folder, MORVANE_DB_DIR, lines);
   int failures = 0;
-  {
-    auto conn = db::OpenConnection(server::ConnectionString(folder));
-    const long total = conn->Execute("select count(*) from rdrecords")->Fields(0L).Value().ToLong();
-    const long items = conn->Execute("select count(*) from inventory")->Fields(0L).Value().ToLong();
-    std::printf("%ld inventory lines, %ld items\n", total, items);
-    if (total < lines || items != 5000) ++failures;
-    for (const auto& q : Queries(lines)) {
-      const long rows = RunOnce(conn, q);
-      std::printf("%-22s %ld rows\n", q.name.c_str(), rows);
-      if (rows == 0 && q.rowsExpected) ++failures;
+  for (const bench::ScaleOrder order : kOrders) {
+    const fs::path folder = TempFolder(lines);
+    bench::FillScale(folder, MORVANE_DB_DIR, lines, order);
+    {
+      auto conn = db::OpenConnection(server::ConnectionString(folder));
+      const long total = conn->Execute("select count(*) from rdrecords")->Fields(0L).Value().ToLong();
+      const long items = conn->Execute("select count(*) from inventory")->Fields(0L).Value().ToLong();
+      const long documents = conn->Execute("select count(*) from rdrecord")->Fields(0L).Value().ToLong();
+      const long january = conn->Execute("select count(*) from rdrecord where dDate <= '2026-01-31'")->Fields(0L).Value().ToLong();
+      std::printf("%s: %ld inventory lines, %ld items, %ld of %ld documents in January\n", bench::ScaleOrderName(order),
+                  total, items, january, documents);
+      if (total < lines || items != 5000) ++failures;
+      // A twelfth of the documents, give or take a document of each kind and the generated month's own.
+      if (std::labs(january - documents / 12) > documents / 50 + 10) {
+        std::printf("January holds %ld documents, not a twelfth of %ld\n", january, documents);
+        ++failures;
+      }
+      for (const auto& q : Queries(lines)) {
+        const long rows = RunOnce(conn, q);
+        std::printf("%-22s %ld rows\n", q.name.c_str(), rows);
+        if (rows == 0 && q.rowsExpected) ++failures;
+      }
     }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
   return failures == 0 ? 0 : 1;
 }
 
@@ -282,8 +303,14 @@ int Plans(const fs::path& folder) {
 int main(int argc, char** argv) {
   startup::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
-  if (argc == 4 && std::string(argv[1]) == "--fill") {
-    bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]));
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--fill") {
+    const bool scattered = argc == 5 && std::string(argv[4]) == bench::ScaleOrderName(bench::ScaleOrder::kScattered);
+    if (argc == 5 && !scattered) {
+      std::fprintf(stderr, "morvane_scale_bench: --fill FOLDER LINES [scattered]\n");
+      return 2;
+    }
+    bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]),
+                     scattered ? bench::ScaleOrder::kScattered : bench::ScaleOrder::kEntered);
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--check") return Check(std::atol(argv[2]));
@@ -305,10 +332,13 @@ int main(int argc, char** argv) {
   const int restCount = static_cast<int>(rest.size());
   rest.push_back(nullptr);  // ends the arguments, as main's do
   const std::vector<Query> queries = Queries(0);
-  for (size_t i = 0; i < queries.size(); ++i) {
-    auto* b = benchmark::RegisterBenchmark(("BM_" + queries[i].name).c_str(), Time, i);
-    for (long n : sizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
+  for (const bench::ScaleOrder order : kOrders) {
+    for (size_t i = 0; i < queries.size(); ++i) {
+      auto* b = benchmark::RegisterBenchmark(("BM_" + queries[i].name + "/" + bench::ScaleOrderName(order)).c_str(),
+                                             Time, i, order);
+      for (long n : sizes) b->Arg(n);
+      b->Unit(benchmark::kMillisecond);
+    }
   }
   return bench::RunBenchmarkMain(restCount, rest.data());
 }

@@ -8,7 +8,9 @@
 
 namespace bench {
 
-void FillScale(const std::filesystem::path& folder, const std::filesystem::path& dbDir, long lines) {
+const char* ScaleOrderName(ScaleOrder order) { return order == ScaleOrder::kEntered ? "entered" : "scattered"; }
+
+void FillScale(const std::filesystem::path& folder, const std::filesystem::path& dbDir, long lines, ScaleOrder order) {
   const MonthSize size;
   GenerateMonth(folder, dbDir, size);
   db::Connection c;
@@ -20,14 +22,20 @@ void FillScale(const std::filesystem::path& folder, const std::filesystem::path&
   const long firstId = c.Run("SELECT max(ID) + 1 FROM rdrecord", {}).rows.rows.at(0).at(0).ToLong();
   const std::string made = std::to_string(size.items - size.boughtItems), bought = std::to_string(size.boughtItems);
   c.BeginTrans();
-  // Document n: kind n % 5, month 1 + (n / 5) % 12, day 1 + (n / 60) % 28.
+  // Document n of N: kind n % 5; entered, month 1 + 12n / N and the days of the month in the order
+  // of the ids; scattered, month 1 + (n / 5) % 12, day 1 + (n / 60) % 28.
+  const std::string n = std::to_string(documents);
+  const std::string date =
+      order == ScaleOrder::kEntered
+          ? "printf('2026-%02d-%02d', 1 + i * 12 / " + n + ", 1 + (i * 12 - (i * 12 / " + n + ") * " + n + ") * 28 / " + n + ")"
+          : std::string("printf('2026-%02d-%02d', 1 + (i / 5) % 12, 1 + (i / 60) % 28)");
   run("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(documents - 1) +
       "), k(k, flag, type, bus, wh, rd, prefix) AS (VALUES (0, 1, '10', '成品入库', '02', '102', 'CP'), "
       "(1, 0, '11', '领料', '01', '202', 'CK'), (2, 1, '01', '普通采购', '01', '101', 'RK'), "
       "(3, 0, '32', '普通销售', '02', '201', 'XS'), (4, 0, '11', '委外发料', '01', '202', 'WF')) "
       "INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cBusType, cWhCode, dDate, cCode, cRdCode, cMaker) "
       "SELECT " + std::to_string(firstId) + " + i, k.flag, k.type, k.bus, k.wh, "
-      "printf('2026-%02d-%02d', 1 + (i / 5) % 12, 1 + (i / 60) % 28), printf('%s%07d', k.prefix, i), k.rd, 'demo' "
+      + date + ", printf('%s%07d', k.prefix, i), k.rd, 'demo' "
       "FROM n JOIN k ON k.k = i % 5");
   // Line x of the fill: cost object 1 + x % 2000 (its order line and item), or a bought or made
   // item in turn, or outsourcing order line 1 + x % 100.

@@ -27,7 +27,13 @@ StartedDemo::StartedDemo(const std::string& name, const std::function<void(db::C
     c.Open(server::ConnectionString(dir_));
     fill(c);
   }
-  stand_ = suite::Wire(DemoWiring(dir_, suite::SerialFromYmd(2026, 1, 31)));
+  Start(suite::SerialFromYmd(2026, 1, 31));
+}
+
+StartedDemo::StartedDemo(const std::filesystem::path& folder, double date) : dir_(folder), owned_(false) { Start(date); }
+
+void StartedDemo::Start(double date) {
+  stand_ = suite::Wire(DemoWiring(dir_, date));
   ca::InstallConfig(MORVANE_RES_DIR "/config", stand_.login->BasePath());
   auto dict = com::NewDictionary();
   dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand_.login)));
@@ -44,7 +50,7 @@ StartedDemo::~StartedDemo() {
   ca::ResetGlobals();
   std::error_code ec;
   std::filesystem::current_path(home_, ec);
-  std::filesystem::remove_all(dir_, ec);
+  if (owned_) std::filesystem::remove_all(dir_, ec);
 }
 
 std::vector<std::shared_ptr<void>>& Kept() {

@@ -23,13 +23,21 @@ class StartedDemo {
  public:
   // `fill` runs on the account database before the module starts.
   StartedDemo(const std::string& name, const std::function<void(db::Connection&)>& fill);
+  // The module started on the company already in `folder` (user "demo" logged in on `date`); the
+  // folder stays.
+  StartedDemo(const std::filesystem::path& folder, double date);
   ~StartedDemo();
   StartedDemo(const StartedDemo&) = delete;
   StartedDemo& operator=(const StartedDemo&) = delete;
   const std::filesystem::path& Folder() const { return dir_; }
+  // The module as the portal holds it, for its menu codes.
+  ca::clsInterface& Module() { return module_; }
 
  private:
+  void Start(double date);
+
   std::filesystem::path dir_, home_;
+  bool owned_ = true;
   suite::StandIns stand_;
   ca::clsInterface module_;
 };

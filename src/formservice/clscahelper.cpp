@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "common/commonlogger.h"
 #include "common/dbaccess.h"
@@ -172,14 +173,24 @@ com::ObjectPtr clsCAHelper::CreateComponent(const std::string& path) {
 }
 
 // The day table is emptied and refilled in one transaction: a failure half-way must not leave it
-// empty.
+// empty. A table that holds the very days already is left as it is: every start-up comes here, and
+// a write would make the database's log to be written back at the session's end.
 void clsCAHelper::RewriteSysDate() {
   auto& g = G();
+  const std::vector<std::string> days = DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax);
   std::string sql = "delete from ca_sysdate;";
-  for (const auto& day : DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax))
-    sql += "\r\n insert into ca_sysdate values('" + day + "');";
+  for (const auto& day : days) sql += "\r\n insert into ca_sysdate values('" + day + "');";
   auto conn = detail::SuiteConn();
-  db::InTransaction(*conn, [&] { conn->Execute(sql); });
+  db::InTransaction(*conn, [&] {
+    std::vector<std::string> held;
+    auto rs = conn->Execute("select dDate from ca_sysdate order by dDate");
+    for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+      const V day = rs->Fields(0L).Value();
+      held.push_back(day.IsNull() ? std::string() : com::Format(day, "yyyy-mm-dd").ToString());
+    }
+    if (rs && rs->State() == db::adStateOpen) rs->Close();
+    if (held != days) conn->Execute(sql);
+  });
 }
 
 // --- period values and options -----------------------------------------------------------

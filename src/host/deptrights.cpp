@@ -1,11 +1,45 @@
 #include "host/deptrights.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "host/deps.h"
 #include "host/hostdb.h"
 #include "interfaces/gl.h"
 #include "interfaces/helpers.h"
+#include "platform/db/connection.h"
 
 namespace ca {
+
+namespace {
+
+// CA_ManuDepts made to hold `rows` (code, name, property, right; the memo empty), in one
+// transaction; a table that holds them already is not written, as every start-up comes here.
+void WriteManuDepts(std::vector<std::vector<std::string>> rows) {
+  db::Connection& conn = hostdb::AdoConnection(CurrentSuiteDb());
+  db::InTransaction(conn, [&] {
+    std::vector<std::vector<std::string>> held;
+    for (const auto& row : hostdb::Query(conn, "select cDepCode,cDepName,cProperty,cFuncID,cMemo from CA_ManuDepts")) {
+      held.emplace_back();
+      for (size_t i = 0; i < row.fields.size(); ++i)
+        held.back().push_back(row.At(i).IsNull() ? std::string(1, '\0') : row.At(i).ToString());
+    }
+    for (auto& row : rows) row.emplace_back();
+    std::sort(held.begin(), held.end());
+    std::vector<std::vector<std::string>> wanted = rows;
+    std::sort(wanted.begin(), wanted.end());
+    if (held == wanted) return;
+    using hostdb::Quote;
+    std::string sql = "delete from CA_ManuDepts";
+    for (const auto& r : rows)
+      sql += ";\r\ninsert into CA_ManuDepts values('" + Quote(r[0]) + "','" + Quote(r[1]) + "','" + Quote(r[2]) +
+             "','" + Quote(r[3]) + "','')";
+    conn.Execute(sql);
+  });
+}
+
+}  // namespace
 
 void InitDeptRights() {
   auto& g = G();
@@ -59,7 +93,6 @@ void InitDeptRights() {
 
     std::vector<hostdb::Row> depts;
     com::Try([&] { depts = hostdb::Query(CurrentSuiteDb(), sql); });
-    com::Try([&] { hostdb::Execute(CurrentSuiteDb(), "delete from CA_ManuDepts"); });
 
     try {
       std::string user = CurrentLogin().UserId();
@@ -67,6 +100,9 @@ void InitDeptRights() {
       std::shared_ptr<iface::UserDeptRights> entry;
       com::Try([&] { entry = Obj(g.gDeptRights).Item(user); });
       if (entry && entry->UserId() != user) entry.reset();
+      // The rows of CA_ManuDepts, as they are added: code, name, property, right (none without
+      // the login's entry).
+      std::vector<std::vector<std::string>> rows;
       if (entry) {
         auto deps = entry->Departments();
         using hostdb::Quote;
@@ -87,9 +123,7 @@ void InitDeptRights() {
               if (seen(code)) continue;
               auto item = deps->Add(Trim(code), Trim(desc), Trim(code), com::Variant(Trim(func)));
               item->SetValue(com::Variant(1));
-              hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(code) +
-                                               "','" + Quote(desc) + "','1','" + Quote(func) +
-                                               "','')");
+              rows.push_back({code, desc, "1", func});
             }
           } else if (seen(id)) {
             continue;
@@ -100,20 +134,17 @@ void InitDeptRights() {
               std::string prop = props[0]["cproperty"].ToString();
               auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
               item->SetValue(com::Variant(Trim(prop)));
-              hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
-                                               Quote(name) + "','" + Quote(prop) + "','" +
-                                               Quote(func) + "','')");
+              rows.push_back({id, name, prop, func});
             }
           } else {
             std::string prop = d["cProperty"].ToString();
             auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
             item->SetValue(com::Variant(Trim(prop)));
-            hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
-                                             Quote(name) + "','" + Quote(prop) + "','" +
-                                             Quote(func) + "','')");
+            rows.push_back({id, name, prop, func});
           }
         }
       }
+      WriteManuDepts(rows);
     } catch (const com::Error& e) {
       com::Try([&] { LangBox(e.Description(), 48, TextOf(title)); });
       return;

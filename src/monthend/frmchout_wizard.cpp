@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
 constexpr LineLockUse kCloseLineLocks{"CA0615", "Norv.ca.tekvar.frmchout.lineinuse",
-                                      "Norv.ca.tekvar.frmchout.linesinuse"};
+                                      "Norv.ca.tekvar.frmchout.linesinuse", "Norv.ca.tekvar.frmchout.linesnotlocked"};
 
 // An amount in whole cents, read at the money columns' four decimals first, so that a binary
 // double just below a half cent does not round the other way.

@@ -113,6 +113,8 @@ void EnsureHolderColumns(db::Connection& conn) {
 
 }  // namespace
 
+std::string PeriodLockId(int period) { return "period " + std::to_string(period); }
+
 bool IsLockKind(const std::string& kind) {
   return kind == "sheet" || kind == "choose" || kind == "edit" || kind == "clear" ||
          kind == "create" || kind == "auto";
@@ -257,6 +259,19 @@ static void AddLockValues(const handle& h, const com::ProcessRun& me, const std:
     values.push_back(v);
 }
 
+// A "sheet" lock's id that names a voucher line (its ID in digits), as the number the line's key is;
+// Empty for any other id, which no period's lock holds.
+static com::Variant LineOf(const handle& h, const std::string& id) {
+  if (h.gsource != "sheet" || id.empty() || id.size() > 15 || id.find_first_not_of("0123456789") != std::string::npos)
+    return com::Variant();
+  return com::Variant(std::stod(id));
+}
+// The holder of the lock of a pending line's period (PeriodLockId), for the line's id as LineOf
+// gives it: the pending lines of a period held whole are refused as a line's own lock refuses.
+static const char* const kPeriodHolderOf =
+    "select p.cuser, p.ccomputer, p.cFunction from pl_CO_CA_SPDf l join CA_control p on p.csource = 'sheet' and "
+    "p.cID = N'period ' + cast(l.iPeriod as nvarchar(10)) where l.ID = ? and isnull(l.bbuild, 0) = 0";
+
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
@@ -266,22 +281,30 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 }
 
 bool handle::AddOne(db::SuiteDatabase& suiteDb) {
-  // Added only when no row holds the object, so a holder refuses before any check of the new row.
+  // Added only when no row holds the object (nor, for a voucher line, its period), so a holder
+  // refuses before any check of the new row.
   std::vector<com::Variant> values;
   AddLockValues(*this, com::ThisProcessRun(), gid, values);
-  const std::string add = InsertLock(*this) + "select " + Markers(values.size(), 1) +
-                          " where not exists (select 1 from CA_control where csource = ? and cID = ?)";
+  std::string add = InsertLock(*this) + "select " + Markers(values.size(), 1) +
+                    " where not exists (select 1 from CA_control where csource = ? and cID = ?)";
   values.insert(values.end(), {gsource, gid});
+  const com::Variant line = LineOf(*this, gid);
+  if (!line.IsEmpty()) {
+    add += std::string(" and not exists (") + kPeriodHolderOf + ")";
+    values.push_back(line);
+  }
   long added = RunKept(suiteDb, add, values);
   // The row in the way may be one a process that has ended left behind.
-  if (added == 0 && ClearGoneHolders(suiteDb, "csource = ? and cID = ?", {gsource, gid}))
+  if (added == 0 && ClearGoneHolders(suiteDb, line.IsEmpty() ? "csource = ? and cID = ?"
+                                                              : "csource = ? and (cID = ? or cID like N'period %')",
+                                     {gsource, gid}))
     added = RunKept(suiteDb, add, values);
   if (added == 1) return true;
-  const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
-  auto rs = suiteDb.Query("select cuser, ccomputer, cFunction from CA_control where " + key, com::Variant(),
-                          com::Variant(), com::Variant(db::adLockReadOnly));
-  gDescription = HeldText(*this, FieldOf(*rs, "cuser"), FieldOf(*rs, "ccomputer"), FieldOf(*rs, "cFunction"));
-  rs->Close();
+  auto holder = kept_.Bound(suiteDb.AdoConnection(), "select cuser, ccomputer, cFunction from CA_control where "
+                            "csource = ? and cID = ?", {gsource, gid}).ExecuteValues();
+  if (holder.empty() && !line.IsEmpty()) holder = kept_.Bound(suiteDb.AdoConnection(), kPeriodHolderOf, {line}).ExecuteValues();
+  if (holder.empty()) holder.push_back({com::Variant::Null(), com::Variant::Null(), com::Variant::Null()});
+  gDescription = HeldText(*this, holder[0][0], holder[0][1], holder[0][2]);
   return false;
 }
 
@@ -298,6 +321,10 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
     bool goneCleared = false;
     std::set<std::string> seen;
     const com::ProcessRun& me = com::ThisProcessRun();
+    // Voucher lines a period's lock holds whole, asked about only while such a lock is there.
+    const bool periods = gsource == "sheet" &&
+                         !kept_.Bound(suiteDb.AdoConnection(), "select cID from CA_control where csource = 'sheet' and "
+                                      "cID like N'period %'", {}).ExecuteValues().empty();
     for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
       const size_t to = std::min(ids.size(), from + kLocksPerStatement);
       // The ids of the block held already, with their holders. A block's statements have one
@@ -307,11 +334,26 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
       const std::string heldQuery =
           "select cID, cuser, ccomputer, cFunction from CA_control where csource = ? and cID in (" +
           Markers(to - from, 1) + ")";
-      // Each held id with its refusal.
+      // The block's voucher lines by their key, for their periods' locks.
+      std::map<double, std::string> lines;
+      std::vector<com::Variant> lineValues;
+      if (periods) {
+        for (size_t i = from; i < to; ++i)
+          if (const com::Variant line = LineOf(*this, ids[i]); !line.IsEmpty() && lines.emplace(line.ToDouble(), ids[i]).second)
+            lineValues.push_back(line);
+      }
+      const std::string periodQuery =
+          "select l.ID, p.cuser, p.ccomputer, p.cFunction from pl_CO_CA_SPDf l join CA_control p on p.csource = "
+          "'sheet' and p.cID = N'period ' + cast(l.iPeriod as nvarchar(10)) where isnull(l.bbuild, 0) = 0 and l.ID in (" +
+          Markers(lineValues.size(), 1) + ")";
+      // Each held id with its refusal: its own lock's, else its period's.
       auto heldAmong = [&] {
         std::map<std::string, std::string> held;
         for (auto& row : kept_.Bound(suiteDb.AdoConnection(), heldQuery, values).ExecuteValues())
           held.emplace(com::TextOf(row[0]), HeldText(*this, row[1], row[2], row[3]));
+        if (!lineValues.empty())
+          for (auto& row : kept_.Bound(suiteDb.AdoConnection(), periodQuery, lineValues).ExecuteValues())
+            held.emplace(lines.at(row[0].ToDouble()), HeldText(*this, row[1], row[2], row[3]));
         return held;
       };
       auto held = heldAmong();
@@ -348,6 +390,20 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
     for (const std::string& id : ids) refused.emplace_back(id, gDescription);
   }
   return taken;
+}
+
+std::vector<std::pair<std::string, std::string>> handle::HeldPendingLines(int period) {
+  std::vector<std::pair<std::string, std::string>> held;
+  auto& suiteDb = CurrentSuiteDb();
+  // Few rows hold locks at any time: each is looked up among the period's lines by its key.
+  for (auto& row : kept_.Bound(suiteDb.AdoConnection(),
+                               "select c.cID, c.cuser, c.ccomputer, c.cFunction from CA_control c where c.csource = "
+                               "'sheet' and exists (select 1 from pl_CO_CA_SPDf l where l.ID = c.cID and l.iPeriod = ? "
+                               "and isnull(l.bbuild, 0) = 0) order by len(c.cID), c.cID",
+                               {com::Variant(static_cast<int32_t>(period))})
+                       .ExecuteValues())
+    held.emplace_back(com::TextOf(row[0]), HeldText(*this, row[1], row[2], row[3]));
+  return held;
 }
 
 void handle::funendtaskEach(const std::vector<std::string>& ids) {

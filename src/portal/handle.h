@@ -46,6 +46,11 @@ class handle {
   // This caller's locks of kind gsource on `ids` given back, in one transaction.
   void funendtaskEach(const std::vector<std::string>& ids);
 
+  // The "sheet" locks on the pending voucher lines of `period` (those not built into a voucher),
+  // each line with its refusal's text, as a take of its lock would be refused; the lock of the
+  // period as a whole (PeriodLockId) counts for none of them.
+  std::vector<std::pair<std::string, std::string>> HeldPendingLines(int period);
+
  private:
   bool Take(db::SuiteDatabase& suiteDb);
   bool Release(db::SuiteDatabase& suiteDb);
@@ -65,5 +70,10 @@ class handle {
 };
 
 bool IsLockKind(const std::string& kind);
+
+// The id of a "sheet" lock that holds all the pending voucher lines of `period` at once (a month's
+// calculation, which replaces them): while it is held, the "sheet" lock of each such line is refused
+// naming its holder, as the line's own lock would be.
+std::string PeriodLockId(int period);
 
 }  // namespace ca

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -537,21 +538,19 @@ TEST_F(Portal, ReplaceAfterAKilledSession) {
     EXPECT_EQ(e.path().filename().string().rfind("pl_CO_", 0), std::string::npos) << e.path();
 }
 
-// The portal runs with glibc's malloc asking for huge pages for all its memory, as the benches
-// measure it: started without the setting, it starts itself again with it, a setting of the
-// caller's own kept in front, under its own name; a caller that tunes the allocator itself keeps its own.
-TEST_F(Portal, RunsWithTheAllocatorsHugePages) {
+// The portal runs once, as it was started: it does not start itself again with settings of its own
+// for glibc's malloc (that cost a start-up twice over, and no run on the performance page was faster
+// for it); a caller's setting is kept as it was given.
+TEST_F(Portal, RunsOnceWithTheCallersAllocatorSettings) {
   struct Case {
     const char* name;
     const char* value;  // nullptr: unset
-    std::string expected;  // GLIBC_TUNABLES as the portal runs with it ("" for none)
   };
-  const std::string ours = startup::kHugePagesTunables;
   const Case cases[] = {
-      {"GLIBC_TUNABLES", nullptr, ours},
-      {"GLIBC_TUNABLES", "glibc.pthread.mutex_spin_count=50", "glibc.pthread.mutex_spin_count=50:" + ours},
-      {"GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
-      {"MALLOC_TRIM_THRESHOLD_", "1048576", ""},
+      {"GLIBC_TUNABLES", nullptr},
+      {"GLIBC_TUNABLES", "glibc.pthread.mutex_spin_count=50"},
+      {"GLIBC_TUNABLES", "glibc.malloc.hugetlb=0"},
+      {"MALLOC_TRIM_THRESHOLD_", "1048576"},
   };
   const char* own = std::getenv("GLIBC_TUNABLES");
   const std::string kept = own ? own : "";
@@ -569,26 +568,58 @@ TEST_F(Portal, RunsWithTheAllocatorsHugePages) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ReadAll(proc + "/syscall").rfind("0 0x0 ", 0) != 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The C library ends each setting it read with a zero in place: the settings after the first
-    // follow as pieces of their own.
+    // A program started again would have its new environment here: the C library ends each
+    // setting it read with a zero in place, the settings after the first following as pieces.
     std::vector<std::string> entries;
     std::istringstream environ(ReadAll(proc + "/environ"));
     for (std::string entry; std::getline(environ, entry, '\0');) entries.push_back(entry);
     std::string tunables;
+    bool found = false;
     for (size_t i = 0; i < entries.size(); ++i) {
       if (entries[i].rfind("GLIBC_TUNABLES=", 0) != 0) continue;
+      found = true;
       tunables = entries[i].substr(15);
       while (i + 1 < entries.size() && entries[i + 1].rfind("glibc.", 0) == 0) tunables += ":" + entries[++i];
     }
-    EXPECT_EQ(tunables, c.expected);
+    const bool given = c.value && std::string(c.name) == "GLIBC_TUNABLES";
+    EXPECT_EQ(found, given);
+    EXPECT_EQ(tunables, given ? c.value : "");
+    EXPECT_EQ(tunables.find(startup::kHugePagesTunables), std::string::npos);
     EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(CAPORTAL));
-    // Started again under its own name, as `ps` and `pgrep -x caportal` look for it.
     EXPECT_EQ(ReadAll(proc + "/comm"), "caportal\n");
     close(input[1]);
     int status = 0;
     waitpid(pid, &status, 0);
   }
   if (own) setenv("GLIBC_TUNABLES", kept.c_str(), 1);
+}
+
+// A start and quit writes only what changed: on a company the portal has started on before, a
+// second start and quit leaves every file of the folder as it was (its databases, the module's
+// settings, the registry of its library), and leaves nothing new behind.
+TEST_F(Portal, AStartOnAnUnchangedCompanyWritesNothing) {
+  const fs::path startQuit = Script("start\nquit\n");
+  Result first = Run({"--db", Company().string(), "--init", "--script", startQuit.string()});
+  ASSERT_EQ(first.exit, 0) << first.out << first.err;
+  Result settled = Run({"--db", Company().string(), "--script", startQuit.string()});
+  ASSERT_EQ(settled.exit, 0) << settled.out << settled.err;
+  // Each file's identity, size and time of its last change.
+  auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(Company())) {
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) != 0) continue;
+      out.push_back(fs::relative(e.path(), Company()).string() + " " + std::to_string(st.st_ino) + " " +
+                    std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto before = files();
+  Result again = Run({"--db", Company().string(), "--script", startQuit.string()});
+  ASSERT_EQ(again.exit, 0) << again.out << again.err;
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace

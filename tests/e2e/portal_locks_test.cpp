@@ -1340,11 +1340,12 @@ class CalculationSessions : public PortalLocks {
       ADD_FAILURE() << spawn::ReadAll(dir_ / (tag + ".out"));
       return false;
     }
-    const std::string pending = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
     RunStoppedAtItsStart(t, tag);
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     for (;;) {
-      if (Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = " + SqlText(user)) == pending &&
+      // The month's pending lines are held by one lock on January as a whole.
+      if (Scalar("select count(*) from CA_control where csource = 'sheet' and cID = 'period 1' and cuser = " +
+                 SqlText(user)) == "1" &&
           WriteHeld())
         return true;
       if (WaitForOutput(tag, "answer (", 2, 0s)) return false;

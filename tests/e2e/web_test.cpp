@@ -1070,7 +1070,7 @@ TEST_F(Web, ASaveWindowWritesOnlyInTheOutputFolderAndAnswersOnlyItsOwnWindow) {
 }
 
 // A company another process holds (a second connection in this process holds its database
-// exclusively): the portal's start-up waits the lock's time, then says in a box of the login's
+// exclusively) where the start-up has a row to write: the portal's start-up waits the lock's time, then says in a box of the login's
 // language which company is held, that nothing was changed and what to do, with no "ERROR" and no
 // engine error; nothing of the database is written. A function opened while it is still held is
 // refused so again; once the holder lets go, the next function opened starts the module and opens.
@@ -1079,6 +1079,9 @@ TEST_F(Web, ACompanyHeldByAnotherProcessIsSaidSoAndTheSessionGoesOnOnceItIsFree)
   const fs::path file = dir_ / "co" / "cadata_001.db";
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+  // A start-up writes only what changed: the day table emptied, it has the costing period's days
+  // to write again.
+  ASSERT_EQ(sqlite3_exec(holder, "DELETE FROM ca_sysdate", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const std::string before = ReadAll(file);
   const std::string held =

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/cahelper.h"
 #include "core/registry.h"
 #include "fixture.h"
 #include "formservice/components/logicfactory.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "platform/ui/form.h"
 
 namespace {
@@ -38,6 +41,31 @@ TEST_F(Helper, CreationPublishesContextAndPeriodsWithNoClosedMonth) {
   EXPECT_EQ(glob.Get(Variant("$gperiodstartdatemax$")).ToString(), "2026-01-01");
   EXPECT_EQ(Scalar("select count(*) from ca_sysdate").ToLong(), 31);
   EXPECT_EQ(Scalar("select min(dDate) from ca_sysdate").ToString().substr(0, 10), "2026-01-01");
+}
+
+// Every start-up makes a helper: a day table that holds the costing period's days already is not
+// written again; one that differs is written afresh.
+TEST_F(Helper, TheDayTableIsWrittenOnlyWhenItsDaysChange) {
+  std::make_shared<ca::clsCAHelper>();
+  ASSERT_EQ(Scalar("select count(*) from ca_sysdate").ToLong(), 31);
+  std::vector<std::string> writes;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.statement.find("ca_sysdate") != std::string::npos && e.statement.rfind("SELECT", 0) != 0)
+      writes.push_back(e.statement);
+  });
+  std::make_shared<ca::clsCAHelper>();
+  EXPECT_TRUE(writes.empty()) << writes.front();
+  for (const char* change : {"delete from ca_sysdate where dDate = '2026-01-15'",
+                             "insert into ca_sysdate values('2026-01-15')", "insert into ca_sysdate values(NULL)"}) {
+    SCOPED_TRACE(change);
+    Exec(change);
+    writes.clear();
+    std::make_shared<ca::clsCAHelper>();
+    EXPECT_FALSE(writes.empty());
+    EXPECT_EQ(Scalar("select count(*) from ca_sysdate").ToLong(), 31);
+    EXPECT_EQ(Scalar("select count(distinct dDate) from ca_sysdate").ToLong(), 31);
+  }
+  db::SetTrace(nullptr);
 }
 
 TEST_F(Helper, TwelveClosedMonthsGiveThirteenAndOneDay) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/demo.h"
 #include "host/deptrights.h"
@@ -11,6 +13,7 @@
 #include "interfaces/helpers.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 
 namespace {
@@ -317,6 +320,48 @@ TEST_F(StartUpDemo, NamesWithApostrophesAreWritten) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "07|O'Neil's shop|2|RW|");
   EXPECT_TRUE(Boxes().empty());
+}
+
+// Each start-up comes here: rows that stand as they would be written are not written again (a
+// write would make the company's log to be written back at the session's end); rows that changed
+// are rewritten whole, in one transaction, so that a failure half-way leaves them as they were.
+TEST_F(StartUpDemo, TheCostCentreRowsAreWrittenOnlyWhenTheyChangeAndWhole) {
+  AddMachiningWorkCentres();
+  Login("demo");
+  ca::InitSystem();
+  ca::InitDeptRights();
+  ASSERT_EQ(Rows("select * from CA_ManuDepts order by 1"), kAllRows);
+  std::vector<std::string> writes;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.statement.find("CA_ManuDepts") != std::string::npos && e.statement.rfind("SELECT", 0) != 0)
+      writes.push_back(e.statement);
+  });
+  ca::InitDeptRights();
+  EXPECT_TRUE(writes.empty()) << writes.front();
+  EXPECT_EQ(Rows("select * from CA_ManuDepts order by 1"), kAllRows);
+
+  // A row of another text (a name changed, a row of the cost inputs' dialog) rewrites them all.
+  for (const char* change : {"update CA_ManuDepts set cDepName = 'old' where cDepCode = '06'",
+                             "insert into CA_ManuDepts values ('X', 'chosen', '1', 'RW', '')",
+                             "update CA_ManuDepts set cMemo = NULL where cDepCode = '07'"}) {
+    SCOPED_TRACE(change);
+    Exec(change);
+    writes.clear();
+    ca::InitDeptRights();
+    EXPECT_FALSE(writes.empty());
+    EXPECT_EQ(Rows("select * from CA_ManuDepts order by 1"), kAllRows);
+  }
+
+  // The third row's insert fails: the rows stay as they were, the failure is told once.
+  Exec("update CA_ManuDepts set cDepName = 'old' where cDepCode = '06'");
+  const auto before = Rows("select * from CA_ManuDepts order by 1");
+  db::AddFault(db::Fault("^INSERT INTO \"?CA_ManuDepts", 3));
+  ca::InitDeptRights();
+  db::SetTrace(nullptr);
+  EXPECT_EQ(db::PendingFaults(), 0);
+  db::ClearFaults();
+  EXPECT_EQ(Rows("select * from CA_ManuDepts order by 1"), before);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(StartUpDemo, RefusedSystemValue120ShowsOneMessageAndWritesNothing) {

@@ -20,6 +20,7 @@
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/calculation/calcinputs.h"
+#include "vouchers/common/linestate.h"
 
 namespace monthend_test {
 namespace {
@@ -371,6 +372,32 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     EXPECT_EQ(f->gStep, 6);
     EXPECT_EQ(ca::G().gCurPeriod, 2);
   }
+}
+
+// Another user's calculation of February holds its pending lines by the period's lock, taken
+// after the close's checks: the close is refused naming each pending line with the calculation
+// that holds it, and writes nothing.
+TEST_F(OtherSession, AMonthsLinesHeldByACalculationRefuseTheClose) {
+  WithSetAsideLine(*this);
+  auto f = AtTheClose();
+  ASSERT_TRUE(Prompts().empty());
+  ASSERT_EQ(f->gCloseMonth, 2);
+  Exec("insert into CA_control (csource, cuser, cID, ccomputer, cFunction) values ('sheet', 'wang', N'period 2', "
+       "'PC-B', 'CA0411')");
+  const auto after = Stored(*this);
+  f->Command3.Click();
+  const std::string id = Rows("select ID from pl_CO_CA_SPDf where bbuild = 0").at(0);
+  const auto label = ca::LineLabels(*ca::G().gSuiteDb->AdoConnection(), {id});
+  const std::string held = ca::GetText("Norv.ca.tekvar.handle.heldin", "wang", "PC-B",
+                                       ca::GetText("Norv.ca.menu.CA0411"), "CA0411");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetCountText("Norv.ca.tekvar.frmchout.lineinuse",
+                                                                 "Norv.ca.tekvar.frmchout.linesinuse", 1, 2,
+                                                                 ca::kCrLf + label.at(id) + ": " + held)});
+  EXPECT_EQ(Stored(*this), after);
+  EXPECT_EQ(Rows("select cuser, cID from CA_control"), std::vector<std::string>{"wang|period 2"});
+  EXPECT_TRUE(f->Loaded());
+  EXPECT_EQ(f->gStep, 6);
+  EXPECT_EQ(ca::G().gCurPeriod, 2);
 }
 
 // A session logged in with January closed (its period 2); another session restores January;

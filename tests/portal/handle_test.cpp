@@ -237,6 +237,50 @@ TEST_F(LockTest, ManyLocksAcrossBlocksKeepEachLinesOutcome) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A month's calculation holds the pending lines of its period by one lock on the period: a line's
+// lock, one by one or many at once, is refused while it is held, naming its holder and function as
+// the line's own lock would; a line built into a voucher, or of another period, is not held by it;
+// the period's lock of a process that has ended is free; given back, the lines are free.
+TEST_F(LockTest, APeriodsLockHoldsItsPendingLinesAsTheirOwnLocksWould) {
+  Exec("delete from pl_CO_CA_SPDf");
+  Exec("insert into pl_CO_CA_SPDf (ID, cType, iPeriod, iamo, bbuild) values (901, N'结转产品入库差异', 1, 1, 0), "
+       "(902, N'结转产品入库差异', 1, 2, 1), (903, N'结转产品入库差异', 2, 3, 0), (904, N'结转产品入库差异', 1, 4, 0)");
+  ASSERT_TRUE(Take(a_, "sheet", "904").ok);
+  Use(b_);
+  ca::handle period;
+  Fill(period, b_, "sheet", ca::PeriodLockId(1), "0");
+  period.gfunction = "CA0411";
+  ASSERT_TRUE(period.funtask());
+  const std::string named = Text("Norv.ca.tekvar.handle.heldin", {com::Variant("cost"), com::Variant("PC-B"),
+                                                                  com::Variant(Text("Norv.ca.menu.CA0411")),
+                                                                  com::Variant("CA0411")});
+  // The lines held before the period's lock stay as they were: the calculation looks for them.
+  EXPECT_EQ(period.HeldPendingLines(1), (std::vector<std::pair<std::string, std::string>>{
+                                            {"904", Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")})}}));
+  EXPECT_TRUE(period.HeldPendingLines(2).empty());
+  EXPECT_EQ(Take(a_, "sheet", "901").description, named);
+  EXPECT_TRUE(Take(a_, "sheet", "902").ok);
+  EXPECT_TRUE(Take(a_, "sheet", "903").ok);
+  Use(a_);
+  ca::handle many;
+  Fill(many, a_, "sheet", "", "0");
+  std::vector<std::pair<std::string, std::string>> refused;
+  EXPECT_EQ(many.funtaskEach({"901", "905", "O'Neil 1"}, refused), (std::vector<std::string>{"905", "O'Neil 1"}));
+  EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{{"901", named}}));
+  // Given back, the period's lines are free.
+  Use(b_);
+  ASSERT_TRUE(period.funendtask());
+  EXPECT_TRUE(Take(a_, "sheet", "901").ok);
+  EXPECT_TRUE(Release(a_, "sheet", "901").ok);
+  // Held by a process that has ended, the period's lock is free at the next line's take.
+  Child gone = Hold("cost", "PC-A", "sheet", ca::PeriodLockId(1));
+  Kill(gone);
+  Reap(gone);
+  EXPECT_TRUE(Take(a_, "sheet", "901").ok);
+  EXPECT_EQ(Rows("select count(*) from CA_control where cID = 'period 1'"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
   // Two single runs of two users side by side; a user runs one at a time.
   ASSERT_TRUE(Take(a_, "create", "", "0").ok);

@@ -2,6 +2,7 @@
 // step, its failure path and what must not act while the calculation runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -804,6 +805,31 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     // Its lines' locks went back with the run.
     EXPECT_EQ(Rows("select count(*) from CA_control"), std::vector<std::string>{"0"});
   }
+}
+
+// Another user's close holds January's pending lines by the period's lock (as a calculation
+// would): the run is refused naming each line with the close and its holder, and takes nothing.
+TEST_F(CalculationDialogTest, LinesHeldWholeByAnotherUsersCloseRefuseTheRun) {
+  CalculatedOnAFreshCompany();
+  Open();
+  form->ChkCmd.Click();
+  ASSERT_EQ(LastBox(), kClean);
+  Exec("insert into CA_control (csource, cuser, cID, ccomputer, cFunction) values ('sheet', 'wang', N'period 1', "
+       "'PC-B', 'CA0615')");
+  const std::string pending = Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0").at(0);
+  ASSERT_NE(pending, "0");
+  const auto before = Month();
+  form->CmpCmd.Click();
+  const std::string box = LastBox();
+  EXPECT_EQ(box.rfind(kFailed + std::string("1月有 ") + pending + " 行待生成凭证行正被其他用户", 0), 0u) << box;
+  // Each line shown (the first twenty) named with the close that holds it.
+  const std::string held = ": 单据正被用户 wang 在 PC-B 上的月末处理（CA0615）中使用，请等该用户放开后再试！\r\n";
+  size_t named = 0;
+  for (size_t at = box.find(held); at != std::string::npos; at = box.find(held, at + 1)) ++named;
+  EXPECT_EQ(named, std::min<size_t>(std::stoul(pending), ca::CutList::kShown)) << box;
+  EXPECT_NE(box.find("\r\n结转产品入库差异 "), std::string::npos) << box;
+  EXPECT_EQ(Month(), before);
+  EXPECT_EQ(Rows("select cuser, cID from CA_control"), std::vector<std::string>{"wang|period 1"});
 }
 
 // Each cost input the calculation reads, stored for the month after its run, makes the dialog say

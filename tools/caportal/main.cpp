@@ -43,7 +43,6 @@
 #include "platform/suite/text.h"
 #include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
-#include "hugepages.h"
 #include "session.h"
 #include "web.h"
 
@@ -587,7 +586,8 @@ class AskingTexts : public iface::TextService {
 }  // namespace
 
 int main(int argc, char** argv) {
-  startup::RunWithHugePages(argv);
+  // The portal runs as it was started, once: starting itself again with huge pages for all its
+  // memory cost a start-up twice its own and paid in no run the performance page measures.
   db::KeepFreedResultMemory();
   Args a;
   bool usage = false;

@@ -1,5 +1,7 @@
-// The start of a program that runs the module's work (the portal, the benches): the allocator's
-// setting it runs with. Kept here, in the programs' own start-up, not in a library they link.
+// The start of a bench: the allocator's setting it runs with, so that a benchmark and its reference
+// meet the same memory. Kept here, in the benches' own start-up, not in a library they link. The
+// portal does not start itself again: it pays for a start-up twice over, and its runs on the
+// performance page are no faster with the setting.
 #pragma once
 
 #include <unistd.h>
@@ -25,7 +27,7 @@ inline constexpr const char* kHugePagesTunables = MORVANE_HUGE_PAGES_TUNABLES;
 // (argv unchanged, a GLIBC_TUNABLES of the caller's own kept in front). Without them only the heap's
 // first 64 MB are advised for huge pages, and whether a company's pages land there depends on what
 // ran before. The program is started again by its own path, not through /proc/self/exe, so that it
-// keeps its name (`ps`, `pgrep -x caportal` read the name of the file started). A caller that tunes
+// keeps its name (`ps` and `pgrep -x` read the name of the file started). A caller that tunes
 // the allocator itself (GLIBC_TUNABLES naming malloc, MALLOC_*_THRESHOLD_) keeps its settings; a
 // process that cannot start again runs on.
 inline void RunWithHugePages(char** argv) {

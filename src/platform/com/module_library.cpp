@@ -147,6 +147,13 @@ void WriteRegistryEntries(const std::string& registryFile, const std::string& li
     if (!replaced) out << line.text << '\n';
   }
   for (const std::string& p : progIds) out << p << '\t' << libraryPath << '\n';
+  // A library registered again as it was (each start of the portal registers its module) leaves
+  // the file as it is.
+  {
+    std::ifstream in(registryFile, std::ios::binary);
+    std::ostringstream now;
+    if (in && now << in.rdbuf() && now.str() == out.str()) return;
+  }
   std::string tmp = registryFile + ".tmp" + std::to_string(getpid());
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);

@@ -67,7 +67,8 @@ std::string RegistryFile();
 
 // Upper-cased ProgID -> library path; a missing file reads as empty.
 std::map<std::string, std::string> ReadRegistryFile(const std::string& registryFile);
-// Adds or replaces the lines of `progIds` (written atomically: a reader sees the old or new file).
+// Adds or replaces the lines of `progIds` (written atomically: a reader sees the old or new file);
+// a file that holds them as they would be written is not written again.
 void WriteRegistryEntries(const std::string& registryFile, const std::string& libraryPath,
                           const std::vector<std::string>& progIds);
 

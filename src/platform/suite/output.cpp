@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <pugixml.hpp>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +31,7 @@
 #include "interfaces/windows.h"
 #include "platform/db/suite.h"
 #include "platform/suite/savename.h"
+#include "platform/suite/sheets.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
@@ -552,8 +552,6 @@ std::string FileText(std::string_view text, bool xml) {
 
 void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows,
                    int headerRows, const std::string& sheetName) {
-  lxw_workbook* book = workbook_new(file.c_str());
-  if (!book) NotWritten(file, errno ? errno : EIO);
   // A sheet's name: at most 31 characters, none of []:*?/\ .
   std::string name;
   long chars = 0;
@@ -563,28 +561,18 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
     com::utf8::Append(name, ch);
   }
   name = Trim(name);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, name.empty() ? nullptr : name.c_str());
-  if (!sheet) sheet = workbook_add_worksheet(book, nullptr);
-  lxw_format* head = workbook_add_format(book);
-  format_set_bold(head);
-  std::map<std::string, lxw_format*> numberFormats;
+  std::vector<std::vector<BookCell>> cells(rows.size());
   std::vector<double> widths;
   for (size_t r = 0; r < rows.size(); ++r) {
+    cells[r].resize(rows[r].size());
     for (size_t c = 0; c < rows[r].size(); ++c) {
+      BookCell& cell = cells[r][c];
       const std::string text = FileText(rows[r][c], true);
-      const auto row = static_cast<lxw_row_t>(r);
-      const auto col = static_cast<lxw_col_t>(c);
-      double value = 0;
-      std::string shown;
-      if (static_cast<int>(r) >= headerRows && ShownNumber(text, value, shown)) {
-        lxw_format*& f = numberFormats[shown];
-        if (!f) {
-          f = workbook_add_format(book);
-          format_set_num_format(f, shown.c_str());
-        }
-        worksheet_write_number(sheet, row, col, value, f);
-      } else if (!text.empty()) {
-        worksheet_write_string(sheet, row, col, text.c_str(), static_cast<int>(r) < headerRows ? head : nullptr);
+      if (static_cast<int>(r) >= headerRows && ShownNumber(text, cell.value, cell.format)) {
+        cell.number = true;
+      } else {
+        cell.text = text;
+        cell.bold = static_cast<int>(r) < headerRows;
       }
       // A column as wide as its widest text, a character of the Chinese scripts counting two.
       const double width = static_cast<double>(com::utf8::Cells(text));
@@ -592,11 +580,8 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
       widths[c] = std::max(widths[c], std::min(width + 2, 60.0));
     }
   }
-  for (size_t c = 0; c < widths.size(); ++c)
-    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
-  if (headerRows > 0 && static_cast<size_t>(headerRows) < rows.size())
-    worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(headerRows), 0);
-  if (workbook_close(book) != LXW_NO_ERROR) NotWritten(file, errno ? errno : EIO);
+  const int frozen = headerRows > 0 && static_cast<size_t>(headerRows) < rows.size() ? headerRows : 0;
+  if (const int error = WriteBook(file.string(), name, cells, widths, frozen); error != 0) NotWritten(file, error);
 }
 
 }  // namespace

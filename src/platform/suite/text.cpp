@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
@@ -16,8 +18,11 @@ namespace suite {
 
 namespace {
 
-std::string Unescape(const std::string& s) {
+std::string Unescape(std::string_view s) {
   std::string out;
+  // Most texts have nothing to unescape: taken whole.
+  if (s.find('\\') == std::string_view::npos) return std::string(s);
+  out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       char n = s[i + 1];
@@ -105,17 +110,24 @@ std::string FillParameters(const std::string& text, const std::vector<std::strin
 Texts::Texts(const std::filesystem::path& resDir, std::string language)
     : language_(std::move(language)) {
   auto table = std::make_shared<Table>();
-  std::ifstream in(resDir / ("texts." + language_ + ".tsv"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Read whole, then taken line by line where it lies: a language has some thousands of texts, read
+  // at every start.
+  std::ifstream in(resDir / ("texts." + language_ + ".tsv"), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 0; at < file.size();) {
+    size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    std::string_view line(file.data() + at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     const auto tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string key = Trim(line.substr(0, tab)), text = Unescape(line.substr(tab + 1));
+    if (tab == std::string_view::npos) continue;
+    const std::string key = Trim(std::string(line.substr(0, tab)));
+    std::string text = Unescape(line.substr(tab + 1));
     std::string upper = UpperTrim(key);
     if (upper.rfind("ENUM:", 0) == 0) table->enums.emplace_back(key, text);
-    table->texts[std::move(upper)] = text;
+    table->texts[std::move(upper)] = std::move(text);
   }
   table_ = std::move(table);
 }

@@ -520,6 +520,13 @@ bool Document::Save(const std::string& path, const std::string& encoding) const 
     }
     text = *bytes;
   }
+  // A file that holds these very bytes already is left as it is (the module writes its settings
+  // back at every session's end, most often unchanged).
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream now;
+    if (in && now << in.rdbuf() && now.str() == text) return true;
+  }
   std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

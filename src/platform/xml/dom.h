@@ -112,8 +112,9 @@ class Document {
 
   // Writes the file in `encoding`, or in the encoding of the declaration (UTF-8 without one). The
   // file starts with the declaration "<?xml version='1.0' encoding='...'?>" when the document has
-  // one or an encoding is given. Returns false (and sets ParseError()) when the file cannot be
-  // written or the encoding is unknown.
+  // one or an encoding is given. A file that already holds exactly those bytes is not written
+  // again. Returns false (and sets ParseError()) when the file cannot be written or the encoding is
+  // unknown.
   bool Save(const std::string& path, const std::string& encoding = "") const;
 
   // The encoding named by the declaration ("" when none).

@@ -1,7 +1,6 @@
 #include "stdcost/calculation/runguards.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,14 +30,12 @@ constexpr const char* kSource = "frmStCost";
 [[noreturn]] void Refuse(const std::string& text) { com::Raise(kErrCalculationRefused, text, kSource); }
 
 // The pending lines a calculation of `period` deletes and writes again: those not built into a
-// voucher.
-std::string PendingLinesOf(int period) {
-  return " from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) + " and isnull(bbuild,0)=0";
-}
-
-std::vector<std::string> PendingLineIds(int period) {
+// voucher; the first `first` of them when it is not 0.
+std::vector<std::string> PendingLineIds(int period, int first = 0) {
   std::vector<std::string> ids;
-  auto rs = CurrentConn().Execute("select ID" + PendingLinesOf(period) + " order by ID");
+  auto rs = CurrentConn().Execute("select " + (first > 0 ? "top " + std::to_string(first) + " " : std::string()) +
+                                  "ID from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) +
+                                  " and isnull(bbuild,0)=0 order by ID");
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext())
     ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
   if (rs && rs->State() == db::adStateOpen) rs->Close();
@@ -111,44 +108,60 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
 
 void PendingLineLocks::Take(int period, const LineLockUse& use) {
   Release();
-  const std::vector<std::string> ids = PendingLineIds(period);
-  if (ids.empty()) return;
+  use_ = &use;
+  // A period without pending lines has none to hold (a line reopened into it meanwhile is seen by
+  // Confirm).
+  if (PendingLineIds(period, 1).empty()) return;
   // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
   lock_.gAuth = "0";
   lock_.guser = CurrentLogin().UserId();
   lock_.gcomputer = SessionComputer();
   lock_.gsource = "sheet";
   lock_.gfunction = use.function;
-  lock_.gid.clear();
-  std::vector<std::pair<std::string, std::string>> refused;
-  taken_ = lock_.funtaskEach(ids, refused);
+  lock_.gid = PeriodLockId(period);
+  // Taken first, so that no line's lock is taken after the look at the lines held.
+  if (!lock_.funtask()) {
+    // Another's lock of the period (a calculation or a close) holds each of its lines.
+    if (lock_.gDescription.empty()) Refuse(GetText(use.notLockedKey, period, ""));
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (auto& id : PendingLineIds(period)) lines.emplace_back(std::move(id), lock_.gDescription);
+    if (lines.empty()) Refuse(GetText(use.notLockedKey, period, kCrLf + lock_.gDescription));
+    RefuseLines(period, lines);
+  }
+  held_ = true;
+  RefuseHeld(period, true);
+}
+
+// Inside the run's transaction nothing is given back: the run's end gives the lock back after the
+// transaction is rolled back.
+void PendingLineLocks::Confirm(int period) { RefuseHeld(period, false); }
+
+void PendingLineLocks::RefuseHeld(int period, bool release) {
+  const std::vector<std::pair<std::string, std::string>> refused = lock_.HeldPendingLines(period);
   if (refused.empty()) return;
-  Release();
-  std::vector<std::string> held;
-  for (const auto& [id, why] : refused) held.push_back(id);
-  const auto labels = LineLabels(CurrentConn(), held);
+  if (release) Release();
+  RefuseLines(period, refused);
+}
+
+void PendingLineLocks::RefuseLines(int period, const std::vector<std::pair<std::string, std::string>>& refused) {
+  // Only the lines the box shows are named.
+  std::vector<std::string> shown;
+  for (const auto& [id, why] : refused)
+    if (shown.size() < static_cast<size_t>(CutList::kShown)) shown.push_back(id);
+  const auto labels = LineLabels(CurrentConn(), shown);
   CutList list;
   for (const auto& [id, why] : refused) {
     if (!list.NextShown()) continue;
     const auto label = labels.find(id);
     list.Add((label == labels.end() ? id : label->second) + ": " + why);
   }
-  Refuse(GetCountText(use.oneKey, use.manyKey, list.Count(), period, list.Text()));
-}
-
-void PendingLineLocks::Confirm(int period) const {
-  std::vector<std::string> now = PendingLineIds(period), locked = taken_;
-  std::sort(now.begin(), now.end());
-  std::sort(locked.begin(), locked.end());
-  if (!std::includes(locked.begin(), locked.end(), now.begin(), now.end()))
-    Refuse(GetText("Norv.ca.tekvar.frmStCost.lineschanged", period));
+  Refuse(GetCountText(use_->oneKey, use_->manyKey, list.Count(), period, list.Text()));
 }
 
 void PendingLineLocks::Release() {
-  if (taken_.empty()) return;
-  const std::vector<std::string> taken = std::move(taken_);
-  taken_.clear();
-  com::Try([&] { lock_.funendtaskEach(taken); });
+  if (!held_) return;
+  held_ = false;
+  com::Try([&] { lock_.funendtask(); });
 }
 
 }  // namespace ca

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monthend/monthstate.h"
@@ -48,37 +49,49 @@ void ConfirmCheckedVersion(const std::string& checked);
 // posted, and no voucher made of the period's lines since. Raises in the login's words.
 void ConfirmCheckedMonths(const MonthState& checked, int period);
 
-// Who takes a period's line locks: the menu code the locks name to the users they refuse, and the
+// Who takes a period's line lock: the menu code the lock names to the users it refuses, and the
 // taker's refusal when a line is held, for one line and for several ({0} the count, {1} the period,
-// {2} the lines with their holders).
+// {2} the lines with their holders), and when the period's lock could not be taken and no line
+// names its holder ({0} the period, {1} the holder on a line of its own, or nothing).
 struct LineLockUse {
   const char* function;
   const char* oneKey;
   const char* manyKey;
+  const char* notLockedKey;
 };
 inline constexpr LineLockUse kCalculationLineLocks{"CA0411", "Norv.ca.tekvar.frmStCost.lineinuse",
-                                                   "Norv.ca.tekvar.frmStCost.linesinuse"};
+                                                   "Norv.ca.tekvar.frmStCost.linesinuse",
+                                                   "Norv.ca.tekvar.frmStCost.linesnotlocked"};
 
-// The locks of the pending voucher lines of a period (those a calculation deletes and writes
-// again, those a close freezes), of the kind the voucher forms lock a line by: while they are held
-// no edit of a line or voucher run can take one.
+// The lock of the pending voucher lines of a period (those a calculation deletes and writes again,
+// those a close freezes), of the kind the voucher forms lock a line by, on the period as a whole
+// (PeriodLockId): while it is held no edit of such a line or voucher run can take one, and is
+// refused naming the holder (the calculation or the close). One row for all the lines, whatever
+// their number: a row a line cost more than a fifth of a month's calculation again.
 class PendingLineLocks {
  public:
   PendingLineLocks() = default;
   PendingLineLocks(const PendingLineLocks&) = delete;
   PendingLineLocks& operator=(const PendingLineLocks&) = delete;
   ~PendingLineLocks() { Release(); }
-  // Takes the locks of all of `period`'s pending lines or none: a line another session holds
-  // raises (kErrCalculationRefused) naming each such line with its holder, in the login's words.
+  // Takes the lock of `period`'s pending lines as `use`'s: a line another session holds (or the
+  // period, by another calculation or close) raises (kErrCalculationRefused) naming each such line
+  // with its holder, in the login's words, and nothing stays taken. A period without pending lines
+  // takes nothing.
   void Take(int period, const LineLockUse& use = kCalculationLineLocks);
-  // Inside the run's transaction: raises when the period's pending lines are not the ones locked
-  // (a line added or reopened since), so that no line is deleted unlocked.
-  void Confirm(int period) const;
+  // Inside the run's transaction: raises as Take does when a pending line of the period is held
+  // (one reopened since, locked before), so that no line is deleted under another's edit.
+  void Confirm(int period);
   void Release();
 
  private:
+  // Raises naming the held lines of `period`, when any, the lock given back first when `release`.
+  void RefuseHeld(int period, bool release);
+  // Raises naming `refused` (line id, holder's text) in the taker's words.
+  [[noreturn]] void RefuseLines(int period, const std::vector<std::pair<std::string, std::string>>& refused);
   handle lock_;
-  std::vector<std::string> taken_;
+  const LineLockUse* use_ = &kCalculationLineLocks;
+  bool held_ = false;
 };
 
 }  // namespace ca

@@ -1,6 +1,7 @@
 #include "platform/com/module_library.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,7 +65,16 @@ TEST_F(ModuleLibraryTest, RegistryFileKeepsOtherLinesAndReplacesOwnOnes) {
     out << "# registered servers\nOther.Class\t/opt/other.so\nMorvaneTest.Greeter\t/old/path.so\n";
   }
   RegisterServer(MORVANE_TEST_SERVER, registry_);
-  RegisterServer(MORVANE_TEST_SERVER, registry_);  // registering twice changes nothing
+  struct stat first {};
+  ASSERT_EQ(stat(registry_.c_str(), &first), 0);
+  // Registering twice changes nothing, and leaves the file as it was: each start of the portal
+  // registers its module.
+  RegisterServer(MORVANE_TEST_SERVER, registry_);
+  struct stat second {};
+  ASSERT_EQ(stat(registry_.c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);
+  EXPECT_EQ(second.st_mtim.tv_sec, first.st_mtim.tv_sec);
+  EXPECT_EQ(second.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
   std::string text = ReadAll();
   EXPECT_NE(text.find("# registered servers\n"), std::string::npos);
   EXPECT_NE(text.find("Other.Class\t/opt/other.so\n"), std::string::npos);
@@ -72,6 +82,12 @@ TEST_F(ModuleLibraryTest, RegistryFileKeepsOtherLinesAndReplacesOwnOnes) {
   auto entries = ReadRegistryFile(registry_);
   EXPECT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries["OTHER.CLASS"], "/opt/other.so");
+  // Another path is written.
+  WriteRegistryEntries(registry_, "/opt/moved.so", {"Other.Class"});
+  EXPECT_EQ(ReadRegistryFile(registry_)["OTHER.CLASS"], "/opt/moved.so");
+  struct stat moved {};
+  ASSERT_EQ(stat(registry_.c_str(), &moved), 0);
+  EXPECT_NE(moved.st_ino, first.st_ino);
 }
 
 TEST_F(ModuleLibraryTest, LoadingFailuresAreErrorsNotCrashes) {

@@ -1,6 +1,7 @@
 #include "platform/xml/dom.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -196,6 +197,19 @@ TEST(Dom, EncodingsOnLoadAndSave) {
   EXPECT_NE(ReadBytes(plain).find(kCost), std::string::npos);
   ASSERT_TRUE(doc.Save(plain, "GB2312"));  // an explicit encoding adds the declaration
   EXPECT_EQ(ReadBytes(plain).substr(0, 40), "<?xml version='1.0' encoding='GB2312'?>\n");
+  // Saved again as it stands, the file is left as it is; a change is written.
+  struct stat saved {};
+  ASSERT_EQ(stat(plain.c_str(), &saved), 0);
+  ASSERT_TRUE(doc.Save(plain, "GB2312"));
+  struct stat again {};
+  ASSERT_EQ(stat(plain.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, saved.st_ino);
+  EXPECT_EQ(again.st_mtim.tv_nsec, saved.st_mtim.tv_nsec);
+  doc.DocumentElement().SetAttribute("t", "x");
+  ASSERT_TRUE(doc.Save(plain, "GB2312"));
+  ASSERT_EQ(stat(plain.c_str(), &again), 0);
+  EXPECT_NE(again.st_ino, saved.st_ino);
+  EXPECT_NE(ReadBytes(plain).find("t=\"x\""), std::string::npos);
   EXPECT_FALSE(doc.Save("/no/such/dir/x.xml"));
   EXPECT_FALSE(doc.Save(plain, "NO-SUCH-CODE"));
   std::remove(plain.c_str());
