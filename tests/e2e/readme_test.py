@@ -11,13 +11,12 @@ help of the program it is given to lacks. Its performance figures are the perfor
 """
 import argparse
 import difflib
-import importlib.machinery
-import importlib.util
 import pathlib
 import re
 import shutil
 import subprocess
 import sys
+import types
 
 
 def command_words(readme):
@@ -115,10 +114,11 @@ def help_options(text):
 def performance_figures(root, readme, failures):
     """The README's figures are those scripts/perfpage takes from the performance page; its
     performance section names no figure beside them."""
-    loader = importlib.machinery.SourceFileLoader("perfpage", str(root / "scripts" / "perfpage"))
-    spec = importlib.util.spec_from_loader("perfpage", loader)
-    perfpage = importlib.util.module_from_spec(spec)
-    loader.exec_module(perfpage)
+    # scripts/perfpage has no .py suffix, so it is run into a module of its own by hand
+    script = root / "scripts" / "perfpage"
+    perfpage = types.ModuleType("perfpage")
+    perfpage.__file__ = str(script)
+    exec(compile(script.read_text(encoding="utf-8"), str(script), "exec"), perfpage.__dict__)
     page = (root / "docs" / "performance.md").read_text(encoding="utf-8")
     try:
         wanted = perfpage.readme_with_figures(readme, page)
