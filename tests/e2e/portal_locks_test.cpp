@@ -74,6 +74,14 @@ constexpr const char* kTakeOutsourcedMaterial =
 constexpr const char* kCloseAtItsQuestion = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick "
                                             "Command1\nset Text1 5001\nclick Command3\nclick Command3\nclick "
                                             "Command2\n}\nmenu CA0615\n";
+// The calculation dialog opened and cancelled: `show` prints its status label.
+constexpr const char* kCalculationStatus = "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
+// Whether a portal's output shows the calculation dialog's status `text`.
+bool ShowsCalculationStatus(const std::string& out, const std::string& text) {
+  return out.find("lblCalculated KITOLabel: \"" + text + "\"") != std::string::npos;
+}
+// The dialog's status for a result that `functions` changed since.
+std::string StaleStatus(const std::string& functions) { return "计算后 " + functions + " 的数据已修改，请重新计算"; }
 constexpr const char* kVoidPosted = "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and cbook is not null\n";
 constexpr const char* kPost =
     "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
@@ -1425,7 +1433,7 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
   auto readsKept = [&](const Ended& e) {
     EXPECT_NE(e.out.find("          生产订单材料耗用异常\n"), std::string::npos) << e.out;
     EXPECT_NE(e.out.find("          委外订单加工费异常\n"), std::string::npos) << e.out;
-    EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+    EXPECT_TRUE(ShowsCalculationStatus(e.out, "计算成功")) << e.out;
   };
   {
     SCOPED_TRACE("a re-check, then a run refused over another user's edit");
@@ -1669,9 +1677,8 @@ class ChangedBeforeTheClose : public CalculationSessions {
         << closed_.out;
     EXPECT_EQ(BoxWith(closed_.out, "1 月已结账！"), "") << closed_.out;
     EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "0");
-    const Ended status = Run("status", "demo", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
-    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 " + function + " 的数据已修改，请重新计算\""),
-              std::string::npos)
+    const Ended status = Run("status", "demo", kCalculationStatus);
+    EXPECT_TRUE(ShowsCalculationStatus(status.out, StaleStatus(function)))
         << status.out;
   }
   Ended closed_;
@@ -1728,14 +1735,14 @@ TEST_F(CalculationSessions, AnotherUsersVersionChangeMakesTheCalculationStale) {
   ASSERT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});
   const Ended b = Run("b", "cost", std::string("answer Yes\nanswer OK 变更基础核算版本完成!\n") + kChangeVersion);
   ASSERT_EQ(b.exit, 0) << b.out;
-  const std::string status = "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
+  const std::string status = kCalculationStatus;
   const Ended stale = Run("stale", "demo", status);
-  EXPECT_NE(stale.out.find("lblCalculated KITOLabel: \"计算后 CA0412, 存货核算 的数据已修改，请重新计算\""), std::string::npos)
+  EXPECT_TRUE(ShowsCalculationStatus(stale.out, StaleStatus("CA0412, 存货核算")))
       << stale.out;
   ASSERT_EQ(Run("again", "demo", Calculate()).exit, 0);
   EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601002|1"});
   const Ended fresh = Run("fresh", "demo", status);
-  EXPECT_NE(fresh.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << fresh.out;
+  EXPECT_TRUE(ShowsCalculationStatus(fresh.out, "计算成功")) << fresh.out;
 }
 
 // January calculated and vouched; CA0390's quantity 150 stored as 190 by another user. Stored while
@@ -1768,7 +1775,7 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
                         "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_NE(e.out.find(stale), std::string::npos) << e.out;
-    EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos) << e.out;
+    EXPECT_TRUE(ShowsCalculationStatus(e.out, StaleStatus("CA0390"))) << e.out;
     EXPECT_EQ(Scalar(closed), "0");
   }
   {
@@ -2118,14 +2125,14 @@ TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt)
   ASSERT_TRUE(WaitForOutput("input", "caportal> ", 6)) << spawn::ReadAll(dir_ / "input.out");
   const Ended stored = Finish(input, "input", "close frmOmBSW\n");
   EXPECT_EQ(stored.exit, 0) << stored.out;
-  const Ended status = Run("status", "cost", "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+  const Ended status = Run("status", "cost", kCalculationStatus);
   if (Scalar(quantity) == "190") {
-    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos)
+    EXPECT_TRUE(ShowsCalculationStatus(status.out, StaleStatus("CA0390")))
         << status.out;
   } else {
     EXPECT_EQ(Scalar(quantity), "150");
     EXPECT_NE(BoxWith(stored.out, "行的修改没有保存，这一行已恢复为已保存的数据"), "") << stored.out;
-    EXPECT_NE(status.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << status.out;
+    EXPECT_TRUE(ShowsCalculationStatus(status.out, "计算成功")) << status.out;
   }
 }
 
@@ -2156,7 +2163,7 @@ TEST_F(CalculationSessions, OpeningEveryCostInputAfterTheCalculationKeepsItCurre
                       "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
                       "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
   EXPECT_EQ(e.exit, 0) << e.out;
-  EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+  EXPECT_TRUE(ShowsCalculationStatus(e.out, "计算成功")) << e.out;
   EXPECT_EQ(e.out.find("在成本计算之后已修改"), std::string::npos) << e.out;
   EXPECT_EQ(Scalar("select cast(bflag_ca as int) from gl_mend where iperiod = 1"), "1");
 }
