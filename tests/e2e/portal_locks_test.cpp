@@ -69,11 +69,14 @@ close
 constexpr const char* kTakeOutsourcedMaterial =
     "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nmodal frmGetOption {\nanswer OK 执行完毕！\nclick cmdOK\n"
     "click cmdCancel\n}\ntoolbar CTBCtrl1 getdata\nclose frmOmBSW\n";
-// The close at a terminal up to its question about the incomplete sales line: the module check, the
-// voucher lines, the reconciliation, the close; then its cancel once it has answered.
-constexpr const char* kCloseAtItsQuestion = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick "
-                                            "Command1\nset Text1 5001\nclick Command3\nclick Command3\nclick "
-                                            "Command2\n}\nmenu CA0615\n";
+// January's close (CA0615) at its wizard: the module check, the voucher lines, the reconciliation
+// on 5001, the close; then its cancel when `cancel` (the close refused, or at a terminal stopped at
+// its question about the incomplete sales line, the cancel once it has answered).
+std::string CloseWizard(bool cancel) {
+  return std::string("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
+                     "set Text1 5001\nclick Command3\nclick Command3\n") +
+         (cancel ? "click Command2\n" : "") + "}\nmenu CA0615\n";
+}
 // The calculation dialog opened and cancelled: `show` prints its status label.
 constexpr const char* kCalculationStatus = "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
 // Whether a portal's output shows the calculation dialog's status `text`.
@@ -1378,13 +1381,6 @@ class CalculationSessions : public PortalLocks {
     return Finish(t, tag, "OK\n");
   }
   static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
-  // January's close (CA0615) at its wizard: the module check, the voucher lines, the reconciliation
-  // on 5001, the close; then its cancel when `cancel` (the close refused, the wizard still open).
-  static std::string CloseWizard(bool cancel) {
-    return std::string("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
-                       "set Text1 5001\nclick Command3\nclick Command3\n") +
-           (cancel ? "click Command2\n" : "") + "}\nmenu CA0615\n";
-  }
   // Where `show frmvofin` prints the voucher line form.
   static constexpr const char* kLineFormShown = "== 定义凭证 (frmvofin)";
   // Another user stores CA0390's quantity of January's castings sent to the contractor (150 as
@@ -1624,7 +1620,7 @@ TEST_F(CalculationSessions, WorkThatChangesNoFigureLeavesTheCloseStanding) {
   OpenedOnce();
   ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
   Terminal a = StartAtTerminal("close", "demo");
-  a.Type(kCloseAtItsQuestion);
+  a.Type(CloseWizard(true));
   ASSERT_TRUE(WaitForOutput("close", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close.out");
   const Ended b = Run("again", "cost",
                       std::string(kTakeOutsourcedMaterial) +
@@ -1656,7 +1652,7 @@ class ChangedBeforeTheClose : public CalculationSessions {
     OpenedOnce();
     if (Run("vouched", "cost", kGenerate).exit != 0) return false;
     Terminal a = StartAtTerminal("close", "demo");
-    a.Type(kCloseAtItsQuestion);
+    a.Type(CloseWizard(true));
     if (!WaitForOutput("close", "answer (Yes/No)")) {
       ADD_FAILURE() << spawn::ReadAll(dir_ / "close.out");
       return false;
@@ -1758,7 +1754,7 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
   {
     SCOPED_TRACE("stored while the close stood at its question");
     Terminal a = StartAtTerminal("close1", "demo");
-    a.Type(kCloseAtItsQuestion);
+    a.Type(CloseWizard(true));
     ASSERT_TRUE(WaitForOutput("close1", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close1.out");
     StoreOmQuantity("store1", "190");
     a.Type("yes\n");
