@@ -9,7 +9,6 @@
 
 #include "common/textutil.h"
 #include "fixture.h"
-#include "host/hostdb.h"
 #include "interfaces/login.h"
 #include "monthend/frmoff.h"
 #include "monthend/monthstate.h"
@@ -20,6 +19,7 @@
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/calculation/calcinputs.h"
+#include "support/othersession.h"
 #include "vouchers/common/linestate.h"
 
 namespace monthend_test {
@@ -63,22 +63,10 @@ class OtherSession : public MonthEnd {
     Exec("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ifinqua) values (1, 'jan', 'B', '1', '', 60)");
   }
 
-  // The other session: the module's suite database on a connection of its own while `step` runs,
-  // as a second portal has, logged in to `loginPeriod` (0: this session's); this session's periods
-  // are kept.
+  // The other session (a second portal's connections), logged in to `loginPeriod` (0: this
+  // session's).
   void Elsewhere(const std::function<void()>& step, int loginPeriod = 0) {
-    auto& g = ca::G();
-    auto mine = g.gSuiteDb;
-    const auto period = g.gCurPeriod;
-    const auto login = g.gLoginPeriod;
-    auto other = ca::hostdb::NewSuiteDatabase();
-    ca::hostdb::OpenSuiteDatabase(*other, s_.login->ConnectionString());
-    g.gSuiteDb = other;
-    if (loginPeriod) g.gLoginPeriod = static_cast<int16_t>(loginPeriod);
-    step();
-    g.gSuiteDb = mine;
-    g.gCurPeriod = period;
-    g.gLoginPeriod = login;
+    testsupport::Elsewhere(s_.login->ConnectionString(), step, loginPeriod);
   }
   // Its restore of January through the form, or its close of February as the wizard commits it.
   void RestoreJanuary() {

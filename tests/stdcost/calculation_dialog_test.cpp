@@ -703,7 +703,8 @@ TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplaces
 // runs, a pending line of the month is in another user's hands. Each refusal names what changed or
 // who holds it; the month keeps its results, lines, findings and status, which a change of the
 // base version makes stale; after a base-version refusal the dialog lists the new base, and a new
-// check calculates with it.
+// check calculates with it. The other session writes on connections of its own, as a second portal
+// does, so the run meets its work only by reading again inside its own transaction.
 TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
   constexpr const char* kBaseChanged = "计算后 CA0412 的数据已修改，请重新计算";
   struct Case {
@@ -770,10 +771,10 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     SCOPED_TRACE(c.name);
     CalculatedOnAFreshCompany();
     Open();
-    if (*c.beforeCheck) Exec(c.beforeCheck);
+    if (*c.beforeCheck) Elsewhere([&] { Exec(c.beforeCheck); });
     form->ChkCmd.Click();
     ASSERT_EQ(LastBox(), kClean);
-    if (*c.afterCheck) Exec(c.afterCheck);
+    if (*c.afterCheck) Elsewhere([&] { Exec(c.afterCheck); });
     if (*c.runHeld) gate->heldElsewhere["CA041101"] = c.runHeld;
     const auto before = Month();
     const size_t shown = texts->boxes.size();
