@@ -993,6 +993,12 @@ class Translator {
       return e;
     }
     if (w == "case") return Case();
+    if (w == "current_timestamp") {
+      // a niladic function, getdate() by another name; SQL Server takes no parentheses after it
+      Next();
+      if (IsSym("(")) SyntaxError();
+      return GetDate();
+    }
     if (IsSym("(", 1) && (!IsReserved(w) || w == "left" || w == "right")) return Function();
     if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
       Next();
@@ -1001,6 +1007,14 @@ class Translator {
     }
     if (IsReserved(w)) SyntaxError();
     return ColumnRef();
+  }
+
+  // getdate(): one instant for the whole statement, as SQL Server evaluates it once per query
+  static Ex GetDate() {
+    Ex e{"tsql_getdate(julianday('now', 'localtime'))"};
+    e.typeHint = "datetime";
+    e.term = KnownTerm(SqlTypeOfDeclared("datetime"));
+    return e;
   }
 
   Ex ColumnRef() {
@@ -1446,11 +1460,9 @@ class Translator {
     if (f == "replicate") return textual("tsql_replicate", 2, 2, false);
     if (f == "reverse") return textual("tsql_reverse", 1, 1);
     if (f == "stuff") return textual("tsql_stuff", 4, 4, false);
-    if (f == "getdate" || f == "current_timestamp") {
-      // one instant for the whole statement, as SQL Server evaluates it once per query
-      Ex e = simple("tsql_getdate", 0, 0, "datetime");
-      e.sql = "tsql_getdate(julianday('now', 'localtime'))";
-      return e;
+    if (f == "getdate") {
+      Arity(f, a, 0, 0);
+      return GetDate();
     }
     if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
     if (f == "round") {
