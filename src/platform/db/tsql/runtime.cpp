@@ -938,13 +938,15 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::fabs(x * p - nearest * p) <= tol ? nearest : RoundDecimal(x, scale, true));
 }
 
-// tsql_exact(op, a, b, scale of a, scale of b, code): * / % of two exact numbers (money, decimal,
-// an integer) computed on their digits, never on binary values: each operand read as a whole
+// tsql_exact(op, a, b, scale of a, scale of b, code): * / % (and + - of tsql_exact_text's digits)
+// of two exact numbers (money, decimal, an integer) computed on their digits, never on binary
+// values: each operand read as a whole
 // number of its own places (exact for every value a double holds to its places), the result
 // rounded (a quotient cut) to the scale of the type's code (typing.h's TypedCode) and made a double
 // once. A scale of -1 (not known) or an operand past 10^38 of its places takes the binary way.
 // tsql_exact_text (`kText`) gives the result's digits as a text instead, every place of its scale
 // (a double keeps 17 digits), for a conversion to a text; the binary way's result stays a number.
+// Its operands may be such texts themselves, so that a quotient used further keeps its digits.
 template <bool kText>
 void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (AnyNull(2, argv + 1)) return sqlite3_result_null(ctx);
@@ -956,13 +958,22 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const long long code = sqlite3_value_int64(argv[5]);
   const bool cut = code >= kCutTo;
   const int scale = static_cast<int>(code - (cut ? kCutTo : kRoundTo));
-  if (op != '*' && b == 0) return Error(ctx, "Divide by zero error encountered.");
+  if ((op == '/' || op == '%') && b == 0) return Error(ctx, "Divide by zero error encountered.");
   using com::Scaled;
   Scaled x = 0, y = 0, r = 0, rest = 0, divisor = 1;
   int at = 0;  // the scale `r` is at
+  // an operand that is another result's digits (tsql_exact_text's) is read as them
+  auto units = [](sqlite3_value* v, double d, int s, Scaled& out) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT && com::ParseScaled(ValueText(v), s, out)) return true;
+    return com::ToScaled(d, s, out);
+  };
   bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
-               sb <= com::kLargestScale && com::ToScaled(a, sa, x) && com::ToScaled(b, sb, y);
-  if (exact && op == '*') {
+               sb <= com::kLargestScale && units(argv[1], a, sa, x) && units(argv[2], b, sb, y);
+  if (exact && (op == '+' || op == '-')) {
+    at = std::max(sa, sb);
+    exact = !__builtin_mul_overflow(x, com::ScalePower(at - sa), &x) && !__builtin_mul_overflow(y, com::ScalePower(at - sb), &y) &&
+            !(op == '+' ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r));
+  } else if (exact && op == '*') {
     exact = !__builtin_mul_overflow(x, y, &r);
     at = sa + sb;
   } else if (exact && op == '%') {
@@ -999,7 +1010,7 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   (void)divisor;
   if (!exact || !com::ScaledFits(r)) {
-    const double d = op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
+    const double d = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
     return sqlite3_result_double(ctx, RoundDecimal(d, scale, cut && op == '/'));
   }
   if (at > scale) {
@@ -1038,20 +1049,6 @@ void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- conversions
-// `d` as a whole number of `scale` places, read from the shortest decimal that is the same double:
-// a quotient kept to 20 places is 0.12344951000000000000, not the binary value's
-// 0.12344951000000002617.
-bool ShortestScaled(double d, int scale, com::Scaled& units) {
-  if (scale <= 15 || !std::isfinite(d)) return com::ToScaled(d, scale, units);
-  char buf[64];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  // a text with an exponent (a value far below 10^-4) is read from the binary value
-  return (std::strchr(buf, 'e') == nullptr && com::ParseScaled(buf, scale, units)) || com::ToScaled(d, scale, units);
-}
-
 // A float as SQL Server writes it in a style: 0 (and the styles that are not a float's) six
 // significant digits, an exponent where the number needs one ("1.23457e+006", "1e-005"); 1 eight
 // digits and 2 sixteen, always with an exponent. The exponent has three digits at least.
