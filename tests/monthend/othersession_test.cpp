@@ -305,6 +305,7 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     std::function<void(OtherSession&)> before;  // the state the checks pass on
     std::function<void(OtherSession&)> other;   // the other session's step
     std::function<std::string()> refusal;
+    std::string names = "";  // who the refusal names, when the other session's function wrote
   };
   auto flags = [](const char* failure) {
     return [failure] {
@@ -330,7 +331,7 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
          EXPECT_EQ(t.Rows("select distinct iflag from GL_accvouch where coutno_id = N'V1'"),
                    std::vector<std::string>{"1"});
        },
-       [] { return Changed({{"linesunvouched", 2}}, "2", true); }},
+       [] { return Changed({{"linesunvouched", 2}}, "2", true); }, "计算机 " + com::HostName() + " 上的用户 demo"},
       {"a line without a summary completed by the batch summary of the voucher line form", WithLineWithoutSummary,
        [](OtherSession& t) {
          t.Elsewhere([&] {
@@ -348,7 +349,7 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
          EXPECT_EQ(t.Rows("select ccomments from pl_CO_CA_SPDf where bbuild = 0"), std::vector<std::string>{"人工"});
          EXPECT_EQ(t.Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", 1L)});
        },
-       [] { return Changed({{"linescompleted", 1}}, "2", true); }},
+       [] { return Changed({{"linescompleted", 1}}, "2", true); }, "计算机 " + com::HostName() + " 上的用户 demo"},
       {"a line left out as incomplete completed in the voucher line form", WithIncompleteLine,
        [](OtherSession& t) {
          t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
@@ -399,7 +400,12 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     c.other(*this);
     const auto after = Stored(*this);
     f->Command3.Click();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{c.refusal()});
+    const auto prompts = Prompts();
+    EXPECT_EQ(prompts, std::vector<std::string>{c.refusal()});
+    if (!c.names.empty()) {
+      ASSERT_EQ(prompts.size(), 1u);
+      EXPECT_NE(prompts[0].find(c.names), std::string::npos) << prompts[0];
+    }
     EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
     EXPECT_EQ(Stored(*this), after);
     EXPECT_TRUE(f->Loaded());
