@@ -7,6 +7,7 @@
 #include "host/deptrights.h"
 #include "host/hostdb.h"
 #include "host/initsys.h"
+#include "host/laterschema.h"
 #include "interfaces/helpers.h"
 #include "platform/com/vb.h"
 #include "platform/db/diagnostics.h"
@@ -76,6 +77,8 @@ bool Main() {
   try {
     StartUpStep([&] { g.gLanguage = LanguageIndex(CurrentLogin().LanguageCode()); });
     StartUpStep([&] { InitSystem(); });
+    // A company made by an earlier release gets what the functions below write to and read.
+    StartUpStep([&] { AddLaterAccountSchema(hostdb::AdoConnection(CurrentSuiteDb())); });
     // A login date in no accounting period has just been reported; every period value below would
     // be read from a period that does not exist, so start-up stops here.
     if (g.gLoginPeriod < 1) {

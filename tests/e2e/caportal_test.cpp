@@ -21,6 +21,7 @@
 
 #include "hugepages.h"
 #include "support/spawn.h"
+#include "platform/db/collation.h"
 
 namespace fs = std::filesystem;
 
@@ -620,6 +621,48 @@ TEST_F(Portal, AStartOnAnUnchangedCompanyWritesNothing) {
   Result again = Run({"--db", Company().string(), "--script", startQuit.string()});
   ASSERT_EQ(again.exit, 0) << again.out << again.err;
   EXPECT_EQ(files(), before);
+}
+
+// A company made by the release before the table of the pending lines' changes and the lines'
+// calculated amounts: January of the month's cycle (the calculation, the voucher lines' and the
+// vouchers' saves, the close) runs on it as on a new company, its first start having added both.
+TEST_F(Portal, ACompanyOfTheReleaseBeforeRunsItsMonth) {
+  Result made = Run({"--db", Company().string(), "--init", "--script", Script("start\nquit\n").string()});
+  ASSERT_EQ(made.exit, 0) << made.out << made.err;
+  sqlite3* db = nullptr;
+  auto run = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  };
+  auto count = [&](const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const int n = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+  };
+  ASSERT_EQ(sqlite3_open((Company() / "cadata_001.db").c_str(), &db), SQLITE_OK);
+  db::RegisterCollation(db);
+  run("DROP TABLE CA_LineChange; ALTER TABLE pl_CO_CA_SPDf DROP COLUMN iCalAmo");
+  sqlite3_close(db);
+
+  // The cycle's January, up to its second login.
+  std::ifstream cycle(E2E_CASES "/month_cycle.cas");
+  std::string january, line;
+  for (int n = 0; std::getline(cycle, line); ++n) {
+    if (n > 0 && line.rfind("#! ", 0) == 0) break;
+    january += line + "\n";
+  }
+  ASSERT_NE(january.find("menu CA0615"), std::string::npos);
+  Result month = Run({"--db", Company().string(), "--script", Script(january).string()});
+  EXPECT_EQ(month.exit, 0) << month.out << month.err;
+  EXPECT_EQ(month.out.find("EXPECT FAILED"), std::string::npos) << month.out;
+
+  ASSERT_EQ(sqlite3_open((Company() / "cadata_001.db").c_str(), &db), SQLITE_OK);
+  db::RegisterCollation(db);
+  // The month's saves recorded who wrote January's lines; the calculation kept its own amounts.
+  EXPECT_EQ(count("select count(*) from CA_LineChange where iPeriod = 1 and cWriter = 'demo'"), 1);
+  EXPECT_GT(count("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and iCalAmo is not null"), 0);
+  sqlite3_close(db);
 }
 
 }  // namespace
