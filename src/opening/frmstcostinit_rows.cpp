@@ -145,6 +145,7 @@ void FrmStCostInit::ListVersionData() {
   auto& grid = SuperGridVouch;
   try {
     grid.SetRows(1);
+    listedBase_ = OpeningBaseVersion(CurrentConn());
     db::RecordsetPtr rs = CurrentServerData().OpenX(OpeningListSql(strCommon));
     const bool withOption = G().gICYFTMethod == 1;
     // Field positions and grid columns, resolved once for the whole listing.

@@ -118,12 +118,15 @@ void ShowFormHelp(ui::Form& form) {
   ui::SendKeys("{F1}");
 }
 
+void MarkOpeningPosted(const std::string& item, const std::string& source) {
+  long affected = 0;
+  CurrentConn().Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
+  if (affected == 0) com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", item), source);
+}
+
 bool PostOpeningMark(const std::string& item, const std::string& source) {
   try {
-    long affected = 0;
-    CurrentConn().Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
-    if (affected == 0)
-      com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", item), source);
+    MarkOpeningPosted(item, source);
     return true;
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));

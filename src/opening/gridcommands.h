@@ -82,5 +82,8 @@ void ShowFormHelp(ui::Form& form);
 // row nothing is posted: that, like any failure, shows "记帐过程中发生异常:" with the
 // description and answers false.
 bool PostOpeningMark(const std::string& item, const std::string& source);
+// The same mark, a missing row raised as error 8888 (for a caller that shows it outside its
+// transaction).
+void MarkOpeningPosted(const std::string& item, const std::string& source);
 
 }  // namespace ca
