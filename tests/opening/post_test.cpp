@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "fixture.h"
 #include "monthend/monthstate.h"
+#include "opening/gridcommands.h"
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/versions/clsunitstcost.h"
@@ -207,6 +208,29 @@ TEST_F(Post, APostStandsOnTheBaseVersionItsBalancesWereListedUnder) {
   Key("Post");
   EXPECT_EQ(Posted(), "1");
   EXPECT_EQ(form_->State(), "post");
+}
+
+// Another user posts the balances while this post's question waits: this post reads the mark where
+// it would write it, writes nothing, says so, and shows the balances posted.
+TEST_F(Post, APostOfBalancesAnotherUserPostedMeanwhileWritesNothing) {
+  Start();
+  Open();
+  const std::string question = "提示：记帐后期初数据不允许修改，是否记帐？";
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.prompt != question) return;
+    testsupport::Elsewhere(ConnectionString(), [] {
+      ca::PostOpeningStanding({"MO", "FrmStCostInit", true, "Norv.ca.tekvar.opening.basemoved"},
+                              ca::OpeningBaseVersion(ca::CurrentConn()));
+    });
+    ui::Interactions().QueueAnswer(6);
+  });
+  Key("Post");
+  ui::Interactions().SetAsker({});
+  EXPECT_EQ(Posted(), "1");
+  EXPECT_EQ(form_->State(), "post");
+  std::vector<std::string> prompts;
+  for (const auto& box : Boxes()) prompts.push_back(box.prompt);
+  EXPECT_EQ(prompts, (std::vector<std::string>{question, ca::GetText("Norv.ca.tekvar.opening.postedbyother")}));
 }
 
 TEST_F(Post, UnpostingIsRefusedOnlyOutsideTheFirstOpenMonthOfTheStartYear) {
