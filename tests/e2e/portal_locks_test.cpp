@@ -636,8 +636,9 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   closer.EndInput();
   const Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
-  // What changed, as the close's check found it: the voucher of the lines deleted, not guessed at.
-  EXPECT_NE(closed.out.find("凭证检查之后，另一会话改动了凭证行：第 1 期有 " + lines +
+  // What changed, as the close's check found it, and who changed it: the voucher of the lines
+  // deleted by user cost, not guessed at.
+  EXPECT_NE(closed.out.find("凭证检查之后，计算机 " + com::HostName() + " 上的用户 cost 改动了凭证行：第 1 期有 " + lines +
                             " 行凭证行的凭证已被删除或冲销，这些行又等待生成凭证。1 月没有结账，没有写入任何数据。"),
             std::string::npos)
       << closed.out;

@@ -18,6 +18,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/common/linestate.h"
 
@@ -101,7 +102,7 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
       "order by s.copernum");
   std::string runs;
   for (; made && made->State() == db::adStateOpen && !made->Eof(); made->MoveNext())
-    runs += (runs.empty() ? "" : ", ") + NullToEmpty(made->Value("copernum"));
+    runs += (runs.empty() ? "" : ", ") + LedgerVoucherName(CurrentConn(), NullToEmpty(made->Value("copernum")));
   if (made && made->State() == db::adStateOpen) made->Close();
   if (!runs.empty()) Refuse(GetText("Norv.ca.tekvar.frmStCost.vouchersmade", period, runs));
 }
