@@ -22,7 +22,6 @@
 #include "portal/gate.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
-#include "support/othersession.h"
 #include "support/save_texts.h"
 
 namespace {
@@ -410,7 +409,6 @@ TEST_F(InvInitDif, PostingWithoutTheMarksRowFails) {
 // refuses from its side. The post reads both where it writes the mark: refused in words, nothing
 // written; after a base moved the class is listed again and the post, asked again, goes through.
 TEST_F(InvInitDif, APostStandsOnTheMarkAndTheBaseVersionItsRowsWereListedUnder) {
-  const std::string question = "提示：记帐后期初数据不允许修改，是否记帐？";
   struct Case {
     const char* name;
     std::function<void()> other;
@@ -441,13 +439,7 @@ TEST_F(InvInitDif, APostStandsOnTheMarkAndTheBaseVersionItsRowsWereListedUnder) 
     Exec("update pl_CO_InitPost set isPosted = '0' where Item = 'IN'");
     auto& f = OpenDif();
     Choose("0101 | 钢材铸件");
-    ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-      if (q.prompt != question) return;
-      testsupport::Elsewhere(ConnectionString(), c.other);
-      ui::Interactions().QueueAnswer(6);
-    });
-    Key("Post");
-    ui::Interactions().SetAsker({});
+    PostWhileElsewhere([&] { Key("Post"); }, c.other);
     EXPECT_EQ(Value("select isPosted from pl_CO_InitPost where Item = 'IN'"), c.mark);
     EXPECT_EQ(f.State(), c.state);
     ASSERT_FALSE(AllPrompts().empty());
@@ -455,7 +447,7 @@ TEST_F(InvInitDif, APostStandsOnTheMarkAndTheBaseVersionItsRowsWereListedUnder) 
     if (std::string(c.state) == "brow") {
       // Listed again under the base as it is, the class still chosen; asked again, the post goes.
       EXPECT_EQ(f.ClassCode(), "0101");
-      ui::Interactions().QueueAnswer(6, question);
+      ui::Interactions().QueueAnswer(6, kPostQuestion);
       Key("Post");
       EXPECT_EQ(Value("select isPosted from pl_CO_InitPost where Item = 'IN'"), "1");
       EXPECT_EQ(f.State(), "post");
