@@ -16,7 +16,6 @@
 #include "interfaces/windows.h"
 #include "opening/cellvalues.h"
 #include "opening/gridcommands.h"
-#include "platform/db/connection.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -122,9 +121,6 @@ class FrmStCostInit : public ui::Form {
 // The quantity format of the grid for a number of quantity decimals: "0" for none, else "0."
 // and as many zeros, at most eight.
 std::string OpeningQuantityFormat(int quantityDecimals);
-
-// The base cost version, trimmed; "" when there is none.
-std::string OpeningBaseVersion(db::Connection& conn);
 
 // The listing's query with the filter's where text inside its batch-map subquery.
 std::string OpeningListSql(const std::string& strCommon);

@@ -2,7 +2,6 @@
 // balances of work in process (the 'MO' mark of pl_CO_InitPost), and the portal's close entry.
 #include <vector>
 
-#include "common/funcl.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -74,42 +73,12 @@ bool FrmStCostInit::SaveOpeningRows() {
   return true;
 }
 
-std::string OpeningBaseVersion(db::Connection& conn) {
-  return text::Trim(
-      NullToEmpty(FirstValue(conn, "select CoVersion from pl_CO_CoVersion where DefaultVer = 1 order by CoVersion")));
-}
-
 bool FrmStCostInit::PostOpening() {
-  bool posted = false;
-  std::string refusal;
-  try {
-    db::Connection& conn = CurrentConn();
-    // Another user's roll-up or change of base since the listing would leave the balances posted at
-    // a base they no longer stand on (the roll-up refuses posted balances for that reason): the
-    // base is read where the mark is written.
-    db::InTransaction(conn, [&] {
-      const std::string base = OpeningBaseVersion(conn);
-      if (base.empty()) {
-        refusal = GetText("Norv.ca.tekvar.opening.nobase");
-      } else if (base != listedBase_) {
-        refusal = GetText("Norv.ca.tekvar.opening.basemoved",
-                          listedBase_.empty() ? GetText("Norv.ca.tekvar.frmStCost.nobaseversion") : listedBase_, base);
-      } else {
-        // Without the mark's row nothing is posted, and the calculation would stay refused.
-        MarkOpeningPosted("MO", "FrmStCostInit");
-        posted = true;
-      }
-    }, db::TransactionMode::Write);
-  } catch (const com::Error& e) {
-    ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));
-    return false;
-  }
-  if (!refusal.empty()) {
-    ShowInfo(refusal);
-    // The balances listed again under the base as it stands, for the user to check before posting.
-    if (listedBase_ != OpeningBaseVersion(CurrentConn())) ListVersionData();
-  }
-  return posted;
+  const OpeningPost post =
+      PostOpeningStanding({"MO", "FrmStCostInit", true, "Norv.ca.tekvar.opening.basemoved"}, listedBase_);
+  // The balances listed again under the base as it stands, for the user to check before posting.
+  if (post.baseMoved) ListVersionData();
+  return post.posted;
 }
 
 bool FrmStCostInit::UnpostOpening() {

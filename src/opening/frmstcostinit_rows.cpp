@@ -14,6 +14,7 @@
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
+#include "opening/gridcommands.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"

@@ -9,10 +9,10 @@
 #include "core/globals.h"
 #include "fixture.h"
 #include "monthend/monthstate.h"
+#include "opening/gridcommands.h"
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/versions/clsunitstcost.h"
-#include "support/othersession.h"
 #include "support/save_texts.h"
 
 namespace {
@@ -182,18 +182,12 @@ TEST_F(Post, APostStandsOnTheBaseVersionItsBalancesWereListedUnder) {
   Exec("delete from IA_Subsidiary where iMonth = 1");
   Start();
   Open();
-  const std::string question = "提示：记帐后期初数据不允许修改，是否记帐？";
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    if (q.prompt != question) return;
-    testsupport::Elsewhere(ConnectionString(), [] {
-      ca::clsUnitStCost other;
-      std::string from = "202601001", to = "202601002";
-      other.SetChgVersionData(from, to, ca::ReadMonthState(ca::CurrentSuiteDb()));
-    });
-    ui::Interactions().QueueAnswer(6);
+  const std::string question = kPostQuestion;
+  PostWhileElsewhere([&] { Key("Post"); }, [] {
+    ca::clsUnitStCost other;
+    std::string from = "202601001", to = "202601002";
+    other.SetChgVersionData(from, to, ca::ReadMonthState(ca::CurrentSuiteDb()));
   });
-  Key("Post");
-  ui::Interactions().SetAsker({});
   EXPECT_EQ(Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601002");
   EXPECT_EQ(Posted(), "0");
   EXPECT_EQ(form_->State(), "brow");
@@ -207,6 +201,22 @@ TEST_F(Post, APostStandsOnTheBaseVersionItsBalancesWereListedUnder) {
   Key("Post");
   EXPECT_EQ(Posted(), "1");
   EXPECT_EQ(form_->State(), "post");
+}
+
+// Another user posts the balances while this post's question waits: this post reads the mark where
+// it would write it, writes nothing, says so, and shows the balances posted.
+TEST_F(Post, APostOfBalancesAnotherUserPostedMeanwhileWritesNothing) {
+  Start();
+  Open();
+  PostWhileElsewhere([&] { Key("Post"); }, [] {
+    ca::PostOpeningStanding({"MO", "FrmStCostInit", true, "Norv.ca.tekvar.opening.basemoved"},
+                            ca::OpeningBaseVersion(ca::CurrentConn()));
+  });
+  EXPECT_EQ(Posted(), "1");
+  EXPECT_EQ(form_->State(), "post");
+  std::vector<std::string> prompts;
+  for (const auto& box : Boxes()) prompts.push_back(box.prompt);
+  EXPECT_EQ(prompts, (std::vector<std::string>{kPostQuestion, ca::GetText("Norv.ca.tekvar.opening.postedbyother")}));
 }
 
 TEST_F(Post, UnpostingIsRefusedOnlyOutsideTheFirstOpenMonthOfTheStartYear) {
