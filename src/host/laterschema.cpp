@@ -16,16 +16,20 @@ void AddLaterAccountSchema(db::Connection& conn) {
   const std::string file = conn.Folder() + "/" + conn.Catalog();
   std::lock_guard<std::mutex> lock(mutex);
   if (checked.count(file)) return;
+  // How many of the table's columns are named `column` (all of them for ""): 0 for no table.
+  auto count = [&](const char* table, const char* column) {
+    const auto rows = conn.Run("SELECT count(*) FROM pragma_table_info(?) WHERE ? = '' OR lower(name) = lower(?)",
+                               {{"", com::Variant(table)}, {"", com::Variant(column)}, {"", com::Variant(column)}})
+                          .rows.rows;
+    return rows.empty() ? 0.0 : rows[0][0].ToDouble();
+  };
   auto lacking = [&] {
     std::vector<std::string> statements;
     for (const auto& t : kLaterTables)
-      if (conn.Run("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)", {{"", com::Variant(t.name)}})
-              .rows.rows.empty())
-        statements.push_back(t.definition);
+      if (count(t.name, "") == 0) statements.push_back(t.definition);
+    // A table that is not there at all is no older company's: what reads it says so.
     for (const auto& c : kLaterColumns)
-      if (conn.Run("SELECT 1 FROM pragma_table_info(?) WHERE lower(name) = lower(?)",
-                   {{"", com::Variant(c.table)}, {"", com::Variant(c.name)}})
-              .rows.rows.empty())
+      if (count(c.table, "") > 0 && count(c.table, c.name) == 0)
         statements.push_back(std::string("ALTER TABLE ") + c.table + " ADD " + c.name + " " + c.type);
     return statements;
   };
