@@ -938,13 +938,15 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::fabs(x * p - nearest * p) <= tol ? nearest : RoundDecimal(x, scale, true));
 }
 
-// tsql_exact(op, a, b, scale of a, scale of b, code): * / % of two exact numbers (money, decimal,
-// an integer) computed on their digits, never on binary values: each operand read as a whole
+// tsql_exact(op, a, b, scale of a, scale of b, code): * / % (and + - of tsql_exact_text's digits)
+// of two exact numbers (money, decimal, an integer) computed on their digits, never on binary
+// values: each operand read as a whole
 // number of its own places (exact for every value a double holds to its places), the result
 // rounded (a quotient cut) to the scale of the type's code (typing.h's TypedCode) and made a double
 // once. A scale of -1 (not known) or an operand past 10^38 of its places takes the binary way.
 // tsql_exact_text (`kText`) gives the result's digits as a text instead, every place of its scale
 // (a double keeps 17 digits), for a conversion to a text; the binary way's result stays a number.
+// Its operands may be such texts themselves, so that a quotient used further keeps its digits.
 template <bool kText>
 void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (AnyNull(2, argv + 1)) return sqlite3_result_null(ctx);
@@ -956,13 +958,22 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const long long code = sqlite3_value_int64(argv[5]);
   const bool cut = code >= kCutTo;
   const int scale = static_cast<int>(code - (cut ? kCutTo : kRoundTo));
-  if (op != '*' && b == 0) return Error(ctx, "Divide by zero error encountered.");
+  if ((op == '/' || op == '%') && b == 0) return Error(ctx, "Divide by zero error encountered.");
   using com::Scaled;
   Scaled x = 0, y = 0, r = 0, rest = 0, divisor = 1;
   int at = 0;  // the scale `r` is at
+  // an operand that is another result's digits (tsql_exact_text's) is read as them
+  auto units = [](sqlite3_value* v, double d, int s, Scaled& out) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT && com::ParseScaled(ValueText(v), s, out)) return true;
+    return com::ToScaled(d, s, out);
+  };
   bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
-               sb <= com::kLargestScale && com::ToScaled(a, sa, x) && com::ToScaled(b, sb, y);
-  if (exact && op == '*') {
+               sb <= com::kLargestScale && units(argv[1], a, sa, x) && units(argv[2], b, sb, y);
+  if (exact && (op == '+' || op == '-')) {
+    at = std::max(sa, sb);
+    exact = !__builtin_mul_overflow(x, com::ScalePower(at - sa), &x) && !__builtin_mul_overflow(y, com::ScalePower(at - sb), &y) &&
+            !(op == '+' ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r));
+  } else if (exact && op == '*') {
     exact = !__builtin_mul_overflow(x, y, &r);
     at = sa + sb;
   } else if (exact && op == '%') {
@@ -999,7 +1010,7 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   (void)divisor;
   if (!exact || !com::ScaledFits(r)) {
-    const double d = op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
+    const double d = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
     return sqlite3_result_double(ctx, RoundDecimal(d, scale, cut && op == '/'));
   }
   if (at > scale) {
@@ -1038,20 +1049,6 @@ void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- conversions
-// `d` as a whole number of `scale` places, read from the shortest decimal that is the same double:
-// a quotient kept to 20 places is 0.12344951000000000000, not the binary value's
-// 0.12344951000000002617.
-bool ShortestScaled(double d, int scale, com::Scaled& units) {
-  if (scale <= 15 || !std::isfinite(d)) return com::ToScaled(d, scale, units);
-  char buf[64];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  // a text with an exponent (a value far below 10^-4) is read from the binary value
-  return (std::strchr(buf, 'e') == nullptr && com::ParseScaled(buf, scale, units)) || com::ToScaled(d, scale, units);
-}
-
 // A float as SQL Server writes it in a style: 0 (and the styles that are not a float's) six
 // significant digits, an exponent where the number needs one ("1.23457e+006", "1e-005"); 1 eight
 // digits and 2 sixteen, always with an exponent. The exponent has three digits at least.
@@ -1095,6 +1092,47 @@ std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int st
   return NumberText(sqlite3_value_double(v), ValueText(v), places, hasStyle, style);
 }
 
+// A datetime as SQL Server writes it in `style`, the text of its type's TextCode `code` (a date's
+// no time); "" for a style that is not a datetime's. Style 0 (and 100), also a datetime's text
+// without a style: "Jan  1 2026 12:00AM", the day and the hour filled with a blank to two places.
+std::string MomentText(const DateTime& dt, int style, long long code) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char buf[40];
+  switch (style) {
+    case 0: case 100:
+      if (code == kTextDate) {
+        std::snprintf(buf, sizeof buf, "%s %2d %04d", kMonths[dt.m - 1], dt.d, dt.y);
+      } else {
+        std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", kMonths[dt.m - 1], dt.d, dt.y,
+                      dt.hh % 12 == 0 ? 12 : dt.hh % 12, dt.mi, dt.hh < 12 ? "AM" : "PM");
+      }
+      break;
+    case 120: case 20: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
+    case 121: case 21: case 25: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss, dt.ms); break;
+    case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d); break;
+    case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.y, dt.m, dt.d); break;
+    case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", dt.y, dt.m, dt.d); break;
+    case 102: std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", dt.y, dt.m, dt.d); break;
+    case 101: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.m, dt.d, dt.y); break;
+    case 103: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.d, dt.m, dt.y); break;
+    case 108: case 8: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hh, dt.mi, dt.ss); break;
+    default: return "";
+  }
+  return buf;
+}
+
+// A value as text where no style is given (concat, len, a conversion without one): a number as
+// NumberText writes its type, a datetime in style 0 and a date as yyyy-mm-dd (`code` its
+// TextCode), the others as they are.
+std::string TypedText(sqlite3_value* v, long long code) {
+  if (IsNum(v)) return NumberText(v, code, false, 0);
+  DateTime dt;
+  if ((code == kTextDateTime || code == kTextDate) && ParseDate(ValueText(v), dt)) {
+    return MomentText(dt, code == kTextDate ? 23 : 0, code);
+  }
+  return ValueText(v);
+}
+
 // The optional fourth argument is the number's TextCode (see NumberText), the fifth the target's
 // type name: an int too long for a char or varchar is "*", as SQL Server writes it; a decimal,
 // money or float, or any number for an nchar or nvarchar, fails. A sixth argument other than 0
@@ -1126,20 +1164,10 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     s = ValueText(argv[0]);
     DateTime dt;
     if (hasStyle && ParseDate(s, dt)) {
-      char buf[40];
-      switch (style) {
-        case 120: case 20: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
-        case 121: case 21: case 25: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss, dt.ms); break;
-        case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d); break;
-        case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.y, dt.m, dt.d); break;
-        case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", dt.y, dt.m, dt.d); break;
-        case 102: std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", dt.y, dt.m, dt.d); break;
-        case 101: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.m, dt.d, dt.y); break;
-        case 103: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.d, dt.m, dt.y); break;
-        case 108: case 8: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hh, dt.mi, dt.ss); break;
-        default: return Refuse(ctx, std::to_string(style) + " is not a valid style number when converting from datetime to a character string.");
-      }
-      s = buf;
+      s = MomentText(dt, style, places);
+      if (s.empty()) return Refuse(ctx, std::to_string(style) + " is not a valid style number when converting from datetime to a character string.");
+    } else if (!hasStyle) {
+      s = TypedText(argv[0], places);
     }
     if (len > 0) s = Chars(s, 0, len);  // text to a shorter text is cut silently, as on SQL Server
   }
@@ -1324,15 +1352,16 @@ void FnFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // argument, typing.h's TextCode) gives it: len of money 1 is 4 ("1.00").
 void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  // A text is measured where it lies: a check of every text column of every row calls this.
-  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+  // A text is measured where it lies: a check of every text column of every row calls this. A
+  // datetime is measured in its text of style 0.
+  const long long code = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && code != kTextDateTime && code != kTextDate) {
     const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(argv[0])) : 0);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(t)));
   }
-  const std::string s = argc > 1 && IsNum(argv[0]) ? NumberText(argv[0], sqlite3_value_int64(argv[1]), false, 0)
-                                                    : ValueText(argv[0]);
+  const std::string s = TypedText(argv[0], code);
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(RTrimBlanks(s))));
 }
 // The bytes of a value as its type (the optional second argument, typing.h's LengthCode) holds it;
@@ -1596,7 +1625,7 @@ void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string out;
   for (int i = 0; i + 1 < argc; i += 2) {
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
-    out += IsNum(argv[i]) ? NumberText(argv[i], sqlite3_value_int64(argv[i + 1]), false, 0) : ValueText(argv[i]);
+    out += TypedText(argv[i], sqlite3_value_int64(argv[i + 1]));
   }
   Text(ctx, out);
 }

@@ -1,9 +1,11 @@
 #include "platform/db/tsql/storage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -340,10 +342,39 @@ bool ParseMoneyText(std::string_view s, double& out) {
   return true;
 }
 
+bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut) {
+  if (scale <= 15 || !std::isfinite(d)) {
+    if (!cut) return com::ToScaled(d, scale, units);
+    const long double t = std::trunc(static_cast<long double>(d) * com::ScalePowers()[scale]);
+    if (!(std::fabs(t) < 1e38L)) return false;
+    units = static_cast<com::Scaled>(t);
+    return true;
+  }
+  char buf[64];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  // a text with an exponent (a value far below 10^-4) is read from the binary value
+  if (std::strchr(buf, 'e') != nullptr) return !cut && com::ToScaled(d, scale, units);
+  std::string_view text = buf;
+  if (cut) {
+    const size_t point = text.find('.');
+    if (point != std::string_view::npos) text = text.substr(0, std::min(text.size(), point + 1 + static_cast<size_t>(scale)));
+  }
+  return com::ParseScaled(text, scale, units);
+}
+
 double RoundDecimal(double x, int digits, bool truncate) {
   double p = Power10(digits);
   double s = x * p;
   if (!std::isfinite(s)) return x;
+  // past a double's whole numbers the product has lost the places (a third kept to 30 places): the
+  // shortest decimal that is the same double is rounded instead
+  if (digits > 0 && std::fabs(s) >= 9007199254740992.0) {
+    com::Scaled units = 0;
+    return ShortestScaled(x, digits, units, truncate) ? com::ScaledValue(units, digits) : x;
+  }
   double r;
   if (truncate) {
     r = std::trunc(s);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/moneyrange.h"
 #include "platform/com/variant.h"
 
 namespace db::tsql {
@@ -78,5 +79,10 @@ bool ParseMoneyText(std::string_view s, double& out);
 // Rounds as SQL Server rounds decimals: half away from zero on the decimal value, so that a double
 // a hair below the half (2.675 is 2.67499999…) still rounds up.
 double RoundDecimal(double x, int digits, bool truncate);
+// `d` as a whole number of `scale` places (rounded half away from zero, or `cut` toward it), read
+// from the shortest decimal that is the same double where the scale is past a double's digits: a
+// quotient kept to 20 places is 0.12344951000000000000, not the binary value's
+// 0.12344951000000002617. False where the units pass 10^38.
+bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut = false);
 
 }  // namespace db::tsql

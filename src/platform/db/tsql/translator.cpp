@@ -680,6 +680,13 @@ class Translator {
     sqls.reserve(terms.size());
     // a chain longer than a statement writes by hand is not typed: its term would only grow
     std::string term = terms.size() <= kTypedChain ? terms[0].term : UnknownTerm();
+    // the run's digits where a term is a quotient's (see Ex::exactText)
+    std::string digits;
+    if (terms.size() <= kTypedChain) {
+      std::vector<const Ex*> all;
+      for (const Ex& t : terms) all.push_back(&t);
+      digits = SumDigits('+', all);
+    }
     // with a text the statement states, the integers among the operands, to which it converts as
     // an integer (see tsql_add_typed)
     std::string integers;
@@ -707,6 +714,7 @@ class Translator {
     Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ")
                                 : FoldCall(integers.empty() ? open : "tsql_add_typed(", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
+    e.exactText = std::move(digits);
     return e;
   }
 
@@ -732,7 +740,9 @@ class Translator {
         std::string term = op == "-" ? OpTerm('-', l.term, r.term) : UnknownTerm();
         // a difference whose type is a datetime takes days from it
         const std::string open = op == "-" ? DateOpen('-', term, "(") : "(";
+        std::string digits = op == "-" ? SumDigits('-', {&l, &r}) : "";
         l = KeptEx(op[0], open + l.sql + (open == "(" ? " " + op + " " : Typed('G', term, ", ", " - ")) + r.sql + ")", term);
+        l.exactText = std::move(digits);
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -750,6 +760,29 @@ class Translator {
     if (term == UnknownTerm()) return other;
     const std::string fn = op == '+' ? "tsql_add_date(" : "tsql_sub_date(";
     return Typed('G', term, fn + std::string(1, kMarkScale) + ", ", other);
+  }
+
+  // `e` with its digits for its SQL where it has them (see Ex::exactText), an operand of tsql_exact_text
+  static Ex Digits(const Ex& e) {
+    Ex d = e;
+    if (!e.exactText.empty()) d.sql = e.exactText;
+    return d;
+  }
+  // The digits of a run of + or - (`op`) where a term has them and the others are numbers the text
+  // types (a column's value could be a text or a datetime, which "+" treats otherwise); "" else.
+  static std::string SumDigits(char op, const std::vector<const Ex*>& terms) {
+    auto digits = [](const Ex* e) { return !e->exactText.empty(); };
+    auto fits = [](const Ex* e) {
+      return !e->exactText.empty() || (!TermNamesColumns(e->term) && TypeOfTerm(e->term, nullptr).Number());
+    };
+    if (!std::any_of(terms.begin(), terms.end(), digits) || !std::all_of(terms.begin(), terms.end(), fits)) return "";
+    Ex acc = Digits(*terms[0]);
+    for (size_t i = 1; i < terms.size(); ++i) {
+      const std::string term = OpTerm(op, acc.term, terms[i]->term);
+      acc.sql = ExactOr(op, acc, Digits(*terms[i]), term, "(", std::string(" ") + op + " ", ")", "tsql_exact_text(");
+      acc.term = term;
+    }
+    return acc.sql;
   }
 
   // `l op r` (* / %) where its type is money or decimal: on the operands' digits (tsql_exact), else
@@ -779,6 +812,9 @@ class Translator {
         const std::string term = OpTerm('*', l.term, r.term);
         std::string plain = "(" + l.sql + " * " + r.sql + ")";
         Ex e{KeptFor("R*", ExactOr('*', l, r, term, "(", " * ", ")"), term)};
+        if (!l.exactText.empty() || !r.exactText.empty()) {
+          e.exactText = KeptFor("R*", ExactOr('*', Digits(l), Digits(r), term, "(", " * ", ")", "tsql_exact_text("), term);
+        }
         e.term = term;
         // sum(a * b) rounds each product itself (see Function)
         e.kept = std::move(plain);
@@ -800,15 +836,19 @@ class Translator {
         Ex q{KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", close), term)};
         // its digits as a text, for a conversion to a text that shows every place of its type
         if (q.sql.find("tsql_exact(") != std::string::npos) {
-          q.exactText = KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", close, "tsql_exact_text("), term);
+          q.exactText = KeptFor("R/", ExactOr('/', Digits(l), Digits(r), term, "tsql_div(", ", ", close, "tsql_exact_text("), term);
         }
         q.term = term;
         l = std::move(q);
       } else if (Sym("%")) {
         Ex r = Unary();
         std::string term = OpTerm('%', l.term, r.term);
-        l = Ex{ExactOr('%', l, r, term, "tsql_mod(", ", ", ")")};
-        l.term = term;
+        Ex e{ExactOr('%', l, r, term, "tsql_mod(", ", ", ")")};
+        if (!l.exactText.empty() || !r.exactText.empty()) {
+          e.exactText = ExactOr('%', Digits(l), Digits(r), term, "tsql_mod(", ", ", ")", "tsql_exact_text(");
+        }
+        e.term = term;
+        l = std::move(e);
       } else {
         return l;
       }
@@ -829,6 +869,14 @@ class Translator {
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
       Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
+      if (op == "-" && !e.exactText.empty()) {
+        // the digits of the negation, as 0 - e
+        Ex zero{"0", Ex::NumLit, "0"};
+        zero.term = NumberTerm("0");
+        r.exactText = SumDigits('-', {&zero, &e});
+      } else if (op == "+") {
+        r.exactText = e.exactText;
+      }
       return r;
     }
     return Primary();
@@ -993,6 +1041,12 @@ class Translator {
       return e;
     }
     if (w == "case") return Case();
+    if (w == "current_timestamp") {
+      // a niladic function, getdate() by another name; SQL Server takes no parentheses after it
+      Next();
+      if (IsSym("(")) SyntaxError();
+      return GetDate();
+    }
     if (IsSym("(", 1) && (!IsReserved(w) || w == "left" || w == "right")) return Function();
     if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
       Next();
@@ -1001,6 +1055,14 @@ class Translator {
     }
     if (IsReserved(w)) SyntaxError();
     return ColumnRef();
+  }
+
+  // getdate(): one instant for the whole statement, as SQL Server evaluates it once per query
+  static Ex GetDate() {
+    Ex e{"tsql_getdate(julianday('now', 'localtime'))"};
+    e.typeHint = "datetime";
+    e.term = KnownTerm(SqlTypeOfDeclared("datetime"));
+    return e;
   }
 
   Ex ColumnRef() {
@@ -1446,11 +1508,9 @@ class Translator {
     if (f == "replicate") return textual("tsql_replicate", 2, 2, false);
     if (f == "reverse") return textual("tsql_reverse", 1, 1);
     if (f == "stuff") return textual("tsql_stuff", 4, 4, false);
-    if (f == "getdate" || f == "current_timestamp") {
-      // one instant for the whole statement, as SQL Server evaluates it once per query
-      Ex e = simple("tsql_getdate", 0, 0, "datetime");
-      e.sql = "tsql_getdate(julianday('now', 'localtime'))";
-      return e;
+    if (f == "getdate") {
+      Arity(f, a, 0, 0);
+      return GetDate();
     }
     if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
     if (f == "round") {

@@ -438,6 +438,8 @@ long long TextCode(const SqlType& t) {
   if (t.kind == SqlType::Money) return kTextMoney;
   if (t.kind == SqlType::Decimal) return 1 + t.scale;
   if (t.kind == SqlType::Float) return kTextFloat;
+  if (t.Moment()) return kTextDateTime;
+  if (t.kind == SqlType::Date) return kTextDate;
   return 0;
 }
 

@@ -107,8 +107,9 @@ long long ValueCode(const SqlType& t);
 // code page and two for the others (varchar), 2 for two bytes a UTF-16 unit (nvarchar); 0 where the
 // type is not known (counted by the value).
 long long LengthCode(const SqlType& t);
-// The code tsql_to_text writes a number of type `t` by: money with two places, a decimal with all
-// of its own, a float with six significant digits (style 0); 0 for the others.
+// The code tsql_to_text writes a value of type `t` by: money with two places, a decimal with all
+// of its own, a float with six significant digits (style 0), a datetime or smalldatetime in style 0
+// ("Jan  1 2026 12:00AM"), a date as yyyy-mm-dd; 0 for the others.
 long long TextCode(const SqlType& t);
 // What sql_variant_property tells of a value of type `t` as a SQL literal: its 'b' BaseType,
 // 'p' Precision, 's' Scale or 'm' MaxLength (in bytes); "" where the type is not known so far (a
@@ -121,7 +122,7 @@ long long RoundCode(const SqlType& t);
 inline constexpr long long kRoundTo = 1000, kCutTo = 2000, kIntRange = 3001, kBigIntRange = 3002,
                             kSmallIntRange = 3003, kTinyIntRange = 3004;
 inline constexpr long long kDecimalRange = 10000;
-inline constexpr long long kTextMoney = 100, kTextFloat = 200;
+inline constexpr long long kTextMoney = 100, kTextFloat = 200, kTextDateTime = 300, kTextDate = 301;
 // The codes of the two types a number adds days to (tsql_add_date, tsql_days): how a result is
 // kept (datetime to 1/300 of a second, smalldatetime to the minute).
 inline constexpr long long kDateTimeCode = 1, kSmallDateTimeCode = 2;
