@@ -22,6 +22,7 @@
 #include "platform/db/suite.h"
 #include "platform/ui/controls.h"
 #include "stdcost/calculation/calcinputs.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/generation/completeline.h"
 
 namespace ca {
@@ -141,6 +142,10 @@ std::string LastMonthStepBy(db::SuiteDatabase& suiteDb) {
     }
     rs->Close();
   }
+  return ByWhom(user, computer);
+}
+
+std::string ByWhom(const std::string& user, const std::string& computer) {
   if (user.empty()) return GetText("Norv.ca.tekvar.monthstate.byother");
   return computer.empty() ? GetText("Norv.ca.tekvar.monthstate.byuser", user)
                           : GetText("Norv.ca.tekvar.monthstate.bycomputer", user, computer);
@@ -232,6 +237,7 @@ std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int upTo, int month, 
                     {"Norv.ca.tekvar.frmchout.linestakenback", {}, 0},
                     {"Norv.ca.tekvar.frmchout.linesadded", {}, 0}};
   bool any = false;
+  std::vector<int> periods;
   for (; !rs->Eof(); rs->MoveNext()) {
     const auto seen = checked.find(static_cast<long long>(NumberOf((*rs)("ID"))));
     Cause& cause = seen == checked.end()                         ? causes[3]
@@ -240,6 +246,7 @@ std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int upTo, int month, 
                                                              : causes[2];
     const int period = static_cast<int>(NumberOf((*rs)("iperiod")));
     if (cause.periods.empty() || cause.periods.back() != period) cause.periods.push_back(period);
+    if (periods.empty() || periods.back() != period) periods.push_back(period);
     ++cause.lines;
     any = true;
   }
@@ -248,7 +255,16 @@ std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int upTo, int month, 
   std::string what;
   for (const Cause& c : causes)
     if (c.lines > 0) what += GetText(c.key, PeriodList(c.periods), c.lines);
-  return GetText("Norv.ca.tekvar.frmchout.lineschanged", what, month);
+  // Who wrote each changed period's lines last, as the month-state refusals name who took a step.
+  std::vector<std::string> writers;
+  for (int period : periods) {
+    const LinesWriter w = LastLinesWriter(*suiteDb.AdoConnection(), period);
+    const std::string who = ByWhom(w.user, w.computer);
+    if (std::find(writers.begin(), writers.end(), who) == writers.end()) writers.push_back(who);
+  }
+  std::string by;
+  for (const std::string& who : writers) by += (by.empty() ? "" : GetText("Norv.ca.tekvar.monthstate.and")) + who;
+  return GetText("Norv.ca.tekvar.frmchout.lineschanged", what, month, by);
 }
 
 std::string PeriodList(const std::vector<int>& periods) {

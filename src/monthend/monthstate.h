@@ -68,6 +68,9 @@ void RecordMonthStep(db::SuiteDatabase& suiteDb);
 // Who closed or restored a month last, as a refusal names them ("user cost (computer PC-B)"), in
 // the login's language; "another session" when nothing records it.
 std::string LastMonthStepBy(db::SuiteDatabase& suiteDb);
+// A step's or a write's author as the month-state refusals name them: user and computer, the user
+// alone, or "another session" when no user is known.
+std::string ByWhom(const std::string& user, const std::string& computer);
 
 // The close's conditions, checked by the wizard's pages and again inside the close's transaction.
 // What stops `month` from closing in the month-end flags, in the login's language ("" when it may

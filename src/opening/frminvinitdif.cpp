@@ -254,6 +254,7 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
   try {
     const std::string where = text::Trim(classCode).empty() ? " 1=1 " : " C.cInvCCode=" + SqlQuote(classCode);
     grid.SetRows(1);
+    listedBase_ = OpeningBaseVersion(CurrentConn());
     std::string columns = "P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName";
     for (int c = kQuan; c <= kVarQuanDif; ++c) columns += std::string(",P.") + kInvInitDifColumns[c].field;
     db::RecordsetPtr rs = CurrentServerData().OpenX(
@@ -495,7 +496,14 @@ bool FrmInvInitDif::IsInitPosted() {
   }
 }
 
-bool FrmInvInitDif::PostInitData() { return PostOpeningMark("IN", "FrmInvInitDif"); }
+bool FrmInvInitDif::PostInitData() {
+  // No base version is needed; but the standard costs of the rows were typed against the one
+  // listed, and a roll-up refuses posted balances.
+  const OpeningPost post =
+      PostOpeningStanding({"IN", "FrmInvInitDif", false, "Norv.ca.tekvar.opening.invbasemoved"}, listedBase_);
+  if (post.baseMoved) ListVersionData(ClassCode());
+  return post.posted;
+}
 
 iface::PrintControl& FrmInvInitDif::Printer() {
   if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");

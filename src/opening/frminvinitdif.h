@@ -72,6 +72,8 @@ class FrmInvInitDif : public ui::Form {
   bool PostInitData();
   iface::PrintControl& Printer();
 
+  // The base version the rows on screen were listed under ("" none): the post stands on it.
+  std::string listedBase_;
   std::string state_;
   int rememberedRow_ = 0;
   std::string printStyleFile_;

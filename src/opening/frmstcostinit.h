@@ -99,6 +99,8 @@ class FrmStCostInit : public ui::Form {
   bool SaveOpeningRows();
   bool PostOpening();
   bool UnpostOpening();
+  // The base version the balances on screen were listed under ("" none): the post stands on it.
+  std::string listedBase_;
 
   std::string state_;
   // A cell was typed since the edit began and not saved.

@@ -74,16 +74,11 @@ bool FrmStCostInit::SaveOpeningRows() {
 }
 
 bool FrmStCostInit::PostOpening() {
-  db::RecordsetPtr rs;
-  OpenRecordsetInto(rs, com::Variant("select CoVersion from pl_CO_CoVersion where DefaultVer = 1"), G().gConn, 10);
-  const bool noBase = !rs || rs->Eof();
-  if (rs) com::Try([&] { rs->Close(); });
-  if (noBase) {
-    ShowInfo(GetText("Norv.ca.tekvar.opening.nobase"));
-    return false;
-  }
-  // Without the mark's row nothing is posted, and the calculation would stay refused.
-  return PostOpeningMark("MO", "FrmStCostInit");
+  const OpeningPost post =
+      PostOpeningStanding({"MO", "FrmStCostInit", true, "Norv.ca.tekvar.opening.basemoved"}, listedBase_);
+  // The balances listed again under the base as it stands, for the user to check before posting.
+  if (post.baseMoved) ListVersionData();
+  return post.posted;
 }
 
 bool FrmStCostInit::UnpostOpening() {

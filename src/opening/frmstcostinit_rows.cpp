@@ -14,6 +14,7 @@
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
+#include "opening/gridcommands.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"
@@ -145,6 +146,7 @@ void FrmStCostInit::ListVersionData() {
   auto& grid = SuperGridVouch;
   try {
     grid.SetRows(1);
+    listedBase_ = OpeningBaseVersion(CurrentConn());
     db::RecordsetPtr rs = CurrentServerData().OpenX(OpeningListSql(strCommon));
     const bool withOption = G().gICYFTMethod == 1;
     // Field positions and grid columns, resolved once for the whole listing.

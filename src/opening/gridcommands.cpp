@@ -1,6 +1,8 @@
 #include "opening/gridcommands.h"
 
 #include "common/formhelpers.h"
+#include "common/funcl.h"
+#include "common/outsourced.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -9,6 +11,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -118,17 +121,49 @@ void ShowFormHelp(ui::Form& form) {
   ui::SendKeys("{F1}");
 }
 
-bool PostOpeningMark(const std::string& item, const std::string& source) {
+std::string OpeningBaseVersion(db::Connection& conn) {
+  db::RecordsetPtr rs = conn.Execute("select CoVersion from pl_CO_CoVersion where DefaultVer = 1 order by CoVersion");
+  std::string base;
+  if (rs && !rs->Eof()) base = text::Trim(NullToEmpty(rs->GetField(0L).Value()));
+  if (rs) com::Try([&] { rs->Close(); });
+  return base;
+}
+
+OpeningPost PostOpeningStanding(const OpeningPostGround& ground, const std::string& listedBase) {
+  OpeningPost post;
+  std::string refusal;
   try {
-    long affected = 0;
-    CurrentConn().Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
-    if (affected == 0)
-      com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", item), source);
-    return true;
+    db::Connection& conn = CurrentConn();
+    // The form asked on what it had read: the balances unposted, listed under a base version.
+    // Another user's post, roll-up or change of base may have come since; a base moved would
+    // leave the balances posted at costs they no longer stand on (the roll-up refuses posted
+    // balances for that reason). Both are read where the mark is written.
+    db::InTransaction(conn, [&] {
+      if (IsOpeningPosted(conn, ground.item)) {
+        post.posted = true;
+        refusal = GetText("Norv.ca.tekvar.opening.postedbyother");
+        return;
+      }
+      const std::string base = OpeningBaseVersion(conn);
+      post.baseMoved = base != listedBase;
+      if (ground.baseRequired && base.empty()) {
+        refusal = GetText("Norv.ca.tekvar.opening.nobase");
+      } else if (post.baseMoved) {
+        const std::string none = GetText("Norv.ca.tekvar.frmStCost.nobaseversion");
+        refusal = GetText(ground.baseMovedKey, listedBase.empty() ? none : listedBase, base.empty() ? none : base);
+      } else {
+        long affected = 0;
+        conn.Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(ground.item) + " ", &affected);
+        if (affected == 0) com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", ground.item), ground.source);
+        post.posted = true;
+      }
+    }, db::TransactionMode::Write);
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));
-    return false;
+    return {};
   }
+  if (!refusal.empty()) ShowInfo(refusal);
+  return post;
 }
 
 }  // namespace ca

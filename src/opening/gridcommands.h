@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interfaces/output.h"
+#include "platform/db/connection.h"
 
 namespace ui {
 class Control;
@@ -78,9 +79,26 @@ void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const st
 // The active control takes the focus (a failure there is ignored), then F1 opens the help.
 void ShowFormHelp(ui::Form& form);
 
-// Marks the opening data of an item of pl_CO_InitPost ('MO', 'IN') posted. Without the item's
-// row nothing is posted: that, like any failure, shows "记帐过程中发生异常:" with the
-// description and answers false.
-bool PostOpeningMark(const std::string& item, const std::string& source);
+// The base cost version, trimmed; "" when there is none.
+std::string OpeningBaseVersion(db::Connection& conn);
+
+// What a form's post stands on besides the balances it listed.
+struct OpeningPostGround {
+  const char* item;          // the Item of pl_CO_InitPost: "MO", "IN"
+  const char* source;        // the form, named in an error
+  bool baseRequired;         // no base version refuses the post
+  const char* baseMovedKey;  // the refusal naming the listed base version and the current one
+};
+struct OpeningPost {
+  bool posted = false;     // the balances are posted now (by this post or, meanwhile, another user)
+  bool baseMoved = false;  // the base is no longer the listed one: the form lists the balances again
+};
+
+// Marks the opening data of `ground.item` posted, in one write transaction that first reads the
+// mark (posted meanwhile by another user: nothing written) and the base version against
+// `listedBase` ("" none), the one the balances on screen were listed under (moved, or missing when
+// required: nothing written). A refusal is shown in words; a failure, the mark's row missing among
+// them, shows "记帐过程中发生异常:" with the description.
+OpeningPost PostOpeningStanding(const OpeningPostGround& ground, const std::string& listedBase);
 
 }  // namespace ca

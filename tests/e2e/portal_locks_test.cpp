@@ -636,8 +636,9 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   closer.EndInput();
   const Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
-  // What changed, as the close's check found it: the voucher of the lines deleted, not guessed at.
-  EXPECT_NE(closed.out.find("凭证检查之后，另一会话改动了凭证行：第 1 期有 " + lines +
+  // What changed, as the close's check found it, and who changed it: the voucher of the lines
+  // deleted by user cost, not guessed at.
+  EXPECT_NE(closed.out.find("凭证检查之后，计算机 " + com::HostName() + " 上的用户 cost 改动了凭证行：第 1 期有 " + lines +
                             " 行凭证行的凭证已被删除或冲销，这些行又等待生成凭证。1 月没有结账，没有写入任何数据。"),
             std::string::npos)
       << closed.out;
@@ -2129,6 +2130,153 @@ TEST_F(CalculationSessions, ACostInputStoredWhileTheCalculationRunsLandsAfterIt)
     EXPECT_EQ(Scalar(quantity), "150");
     EXPECT_NE(BoxWith(stored.out, "行的修改没有保存，这一行已恢复为已保存的数据"), "") << stored.out;
     EXPECT_TRUE(ShowsCalculationStatus(status.out, "计算成功")) << status.out;
+  }
+}
+
+// A's check of January passes and its box waits; B's voucher run (CA0618) makes a voucher of the
+// month's lines meanwhile. A's run reads the month's vouchers where it writes: refused naming B's
+// voucher, nothing stored, the lines as B's run left them. Run over them, the month's costs would
+// be carried twice: once in B's voucher, once in the lines written again.
+TEST_F(CalculationSessions, AVoucherRunBetweenTheCheckAndTheRunRefusesTheRun) {
+  Prepare();
+  OpenedOnce();
+  const std::string lines =
+      "select ID, iamo, cast(isnull(bbuild, 0) as int), isnull(copernum, '') from pl_CO_CA_SPDf where iPeriod = 1 "
+      "order by ID";
+  Terminal a = StartAtTerminal("a", "cost");
+  a.Type(kCalculate);
+  ASSERT_TRUE(WaitForOutput("a", "answer (")) << spawn::ReadAll(dir_ / "a.out");
+  ASSERT_NE(spawn::ReadAll(dir_ / "a.out").find("检查通过,符合计算条件。"), std::string::npos) << spawn::ReadAll(dir_ / "a.out");
+  const Ended b = Run("b", "demo", kGenerate);
+  ASSERT_EQ(b.exit, 0) << b.out;
+  const std::string runs =
+      Scalar("select min(copernum) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 1 and copernum not like 'CA%'");
+  ASSERT_NE(runs, "");
+  const auto vouched = Rows(lines);
+  const auto results = Rows(kStatus);
+  a.Type("OK\n");
+  ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+  const Ended refused = Finish(a, "a", "OK\n");
+  EXPECT_NE(BoxWith(refused.out, "检查之后，其他用户已用 1 月的凭证行生成了凭证（" + runs + "）：本次计算没有进行"), "")
+      << refused.out;
+  EXPECT_EQ(BoxWith(refused.out, "计算成功！"), "") << refused.out;
+  EXPECT_EQ(Rows(lines), vouched);
+  EXPECT_EQ(Rows(kStatus), results);
+  EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
+// January's opening balances unposted and nothing of January accounted in inventory, so that a
+// full roll-up in January (the start period) makes its version the base. The post (CA0155) and
+// that roll-up (CA0410) stand on each other: the balances are valued at the base. Each waits at its
+// question while the other goes through; each then reads the other's work where it writes and is
+// refused, writing nothing. B's post over A's new base, and A's new base over B's posted
+// balances, would leave the balances posted at a base the month no longer has.
+TEST_F(CalculationSessions, ThePostAndTheRollUpInTheStartPeriodNeverInterleave) {
+  const Ended made = Wait(Start("made", "demo", "sql delete from IA_Subsidiary where iMonth = 1\n", -1, true), "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
+  const std::string posted = "select isPosted from pl_CO_InitPost where Item = 'MO'";
+  const std::string versions = "select count(*) from pl_CO_CoVersion";
+  // The full roll-up through its check to its question; scripted, its answers queued.
+  const std::string rollUp = "modal frmUnitStCost {\nclick ChkCmd\nset EditVersionDesc 重算\nclick CmpCmd\n"
+                             "click CancelCmd\n}\nmenu CA0410\n";
+  const std::string post = "filter CA[__]ca_query_initleft\nmenu CA0155\ntoolbar CTBCtrl1 Post\n";
+  {
+    SCOPED_TRACE("the roll-up while the post's question waits");
+    Terminal b = StartAtTerminal("b1", "demo");
+    b.Type(post);
+    ASSERT_TRUE(WaitForOutput("b1", "answer (")) << spawn::ReadAll(dir_ / "b1.out");
+    const Ended a = Run("a1", "cost", "answer OK\nanswer Yes\nanswer OK\n" + rollUp);
+    EXPECT_EQ(a.exit, 0) << a.out;
+    EXPECT_NE(BoxWith(a.out, "计算完成"), "") << a.out;
+    ASSERT_EQ(Scalar(base), "202601003");
+    b.Type("Yes\n");
+    ASSERT_TRUE(WaitForOutput("b1", "answer (", 2)) << spawn::ReadAll(dir_ / "b1.out");
+    const Ended refused = Finish(b, "b1", "OK\nclose FrmStCostInit\n");
+    EXPECT_NE(BoxWith(refused.out, "列出期初数据之后基础核算版本已由 202601001 变更为 202601003"), "") << refused.out;
+    EXPECT_EQ(Scalar(posted), "0");
+  }
+  {
+    SCOPED_TRACE("the post while the roll-up's question waits");
+    const std::string before = Scalar(versions);
+    Terminal a = StartAtTerminal("a2", "cost");
+    a.Type("answer OK\n" + rollUp);
+    ASSERT_TRUE(WaitForOutput("a2", "answer (")) << spawn::ReadAll(dir_ / "a2.out");
+    const Ended b = Run("b2", "demo", "answer Yes\n" + post + "close FrmStCostInit\n");
+    EXPECT_EQ(b.exit, 0) << b.out;
+    ASSERT_EQ(Scalar(posted), "1") << b.out;
+    a.Type("Yes\n");
+    ASSERT_TRUE(WaitForOutput("a2", "answer (", 2)) << spawn::ReadAll(dir_ / "a2.out");
+    const Ended refused = Finish(a, "a2", "OK\n");
+    EXPECT_NE(BoxWith(refused.out, "计算出错,详细请查看检查报告！"), "") << refused.out;
+    EXPECT_EQ(Scalar(base), "202601003");
+    EXPECT_EQ(Scalar(versions), before);
+  }
+}
+
+// February's roll-up recorded 202602001 early in February, January closed for costing. A's change of
+// base to 202602001 (CA0412), or A's second full roll-up of February (CA0410), waits at its question
+// while B restores January (CA0616). Each reads the month state where it writes: refused, naming
+// B's restore, nothing written. A base changed or a version rolled up under a restore would stand
+// on a state its check never saw.
+TEST_F(CalculationSessions, AVersionChangeAndARollUpStandOnTheMonthsTheirWindowRead) {
+  const char* date = "2026-02-26";
+  const struct {
+    const char* name;
+    std::string typed;     // at A's terminal, up to the question
+    std::string question;
+    std::string refusal;   // the start of the refusal, after "计算机 <host> 上的用户 cost 已恢复 1 月"
+  } cases[] = {
+      {"the change of base version",
+       "modal frmVersionManage {\ndblclick SuperGridVouch 3 1\nclick VerChangeCmd\nclick Command1\n}\nmenu CA0412\n",
+       "是否将 [202602001] 变更为基础核算版本?", "基础核算版本没有变更，没有写入任何数据：检查之后，"},
+      {"a second full roll-up of February",
+       "modal frmUnitStCost {\nanswer OK\nclick ChkCmd\nset EditVersionDesc 重算\nclick CmpCmd\nclick CancelCmd\n}\n"
+       "menu CA0410\n",
+       "请确认是否开始计算?", "本窗口打开之后，"},
+  };
+  const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
+  const std::string written =
+      "select (select count(*) from pl_CO_CoVersion), (select count(*) from CostJustVouch), "
+      "(select count(*) from pl_CO_CoVerStDif), (select sum(iInvRCost) from inventory)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const Ended made = Wait(
+        Start("made", "demo",
+              "sql delete from IA_Subsidiary where iMonth = 2\n"
+              "sql update IA_Summary set iNum = iNum - iINum + iONum, iMoney = round(iMoney - iIMoney + iOMoney, 2), "
+              "iDif = round(iDif - iIDif + iODif, 2), iINum = 0, iIMoney = 0, iONum = 0, iOMoney = 0, iIDif = 0, "
+              "iODif = 0 where iMonth = 2\n"
+              "modal frmUnitStCost {\nanswer OK\nclick ChkCmd\nset EditVersionDesc 二月版本\nanswer Yes\nanswer OK\n"
+              "click CmpCmd\nclick CancelCmd\n}\nmenu CA0410\n",
+              -1, true, date),
+        "made", 60s);
+    ASSERT_EQ(made.exit, 0) << made.out;
+    ASSERT_EQ(Scalar("select count(*) from pl_CO_CoVersion where CoVersion = '202602001'"), "1") << made.out;
+    // January closed for costing; the reversed demo voucher voided, so that no line re-opens.
+    Db().Execute("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+    Db().Execute("update CA_cbsys set iEndMonth = 1, icalculate = 1");
+    Db().Execute("update gl_mend set bflag_ca = case when iperiod = 1 then 1 else 0 end");
+    Db().Execute("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
+    const auto before = Rows(written);
+    Terminal a = StartAtTerminal("a", "demo", date);
+    a.Type(c.typed);
+    ASSERT_TRUE(WaitForOutput("a", "answer (")) << spawn::ReadAll(dir_ / "a.out");
+    ASSERT_NE(spawn::ReadAll(dir_ / "a.out").find(c.question), std::string::npos) << spawn::ReadAll(dir_ / "a.out");
+    const Ended restored = Wait(Start("b", "cost", "modal frmoff { click Command3; click Command3; show; click Command2 }\n"
+                                                   "menu CA0616\n", -1, false, date),
+                                "b");
+    ASSERT_EQ(restored.exit, 0) << restored.out;
+    ASSERT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
+    a.Type("Yes\n");
+    ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
+    const Ended refused = Finish(a, "a", "OK\n");
+    EXPECT_NE(BoxWith(refused.out, c.refusal + "计算机 " + com::HostName() + " 上的用户 cost 已恢复 1 月"), "")
+        << refused.out;
+    EXPECT_EQ(Scalar(base), "202601001");
+    EXPECT_EQ(Rows(written), before);
   }
 }
 

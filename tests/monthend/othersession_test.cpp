@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "fixture.h"
-#include "host/hostdb.h"
 #include "interfaces/login.h"
 #include "monthend/frmoff.h"
 #include "monthend/monthstate.h"
+#include "vouchers/lines/frmBatchModify.h"
+#include "vouchers/lines/frmvofin.h"
 #include "vouchers/query/frmvodel.h"
 #include "platform/com/process.h"
 #include "platform/db/connection.h"
@@ -20,6 +22,7 @@
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/calculation/calcinputs.h"
+#include "support/othersession.h"
 #include "vouchers/common/linestate.h"
 
 namespace monthend_test {
@@ -63,22 +66,10 @@ class OtherSession : public MonthEnd {
     Exec("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ifinqua) values (1, 'jan', 'B', '1', '', 60)");
   }
 
-  // The other session: the module's suite database on a connection of its own while `step` runs,
-  // as a second portal has, logged in to `loginPeriod` (0: this session's); this session's periods
-  // are kept.
+  // The other session (a second portal's connections), logged in to `loginPeriod` (0: this
+  // session's).
   void Elsewhere(const std::function<void()>& step, int loginPeriod = 0) {
-    auto& g = ca::G();
-    auto mine = g.gSuiteDb;
-    const auto period = g.gCurPeriod;
-    const auto login = g.gLoginPeriod;
-    auto other = ca::hostdb::NewSuiteDatabase();
-    ca::hostdb::OpenSuiteDatabase(*other, s_.login->ConnectionString());
-    g.gSuiteDb = other;
-    if (loginPeriod) g.gLoginPeriod = static_cast<int16_t>(loginPeriod);
-    step();
-    g.gSuiteDb = mine;
-    g.gCurPeriod = period;
-    g.gLoginPeriod = login;
+    testsupport::Elsewhere(s_.login->ConnectionString(), step, loginPeriod);
   }
   // Its restore of January through the form, or its close of February as the wizard commits it.
   void RestoreJanuary() {
@@ -260,12 +251,24 @@ void WithSetAsideLine(OtherSession& t) {
 }
 
 // The close's refusal of February naming, cause by cause, the lines of `period` that changed
-// since its check.
-std::string Changed(const std::vector<std::pair<const char*, int>>& causes, const char* period = "2") {
+// since its check, and who changed them: the other session logs in as demo on this computer; a
+// change written past the module leaves no one to name.
+std::string Changed(const std::vector<std::pair<const char*, int>>& causes, const char* period = "2",
+                    bool byModule = false) {
   std::string what;
   for (const auto& [cause, lines] : causes)
     what += ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + cause, period, lines);
-  return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", what, 2);
+  const std::string who = byModule ? "计算机 " + com::HostName() + " 上的用户 demo"
+                                   : ca::GetText("Norv.ca.tekvar.monthstate.byother");
+  return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", what, 2, who);
+}
+
+// February's voucher and a third line of February without a summary, which the batch summary of
+// the voucher line form completes.
+void WithLineWithoutSummary(OtherSession& t) {
+  FebruaryVoucher(t);
+  t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+         "bbuild, bdel) values ('7', N'结转本期发生人工费用', 2, 25, NULL, '140402', '500102', N'转', 0, 0)");
 }
 
 // What the close's checks read and what it writes: the month state, the orders, the lines and
@@ -290,6 +293,7 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     std::function<void(OtherSession&)> before;  // the state the checks pass on
     std::function<void(OtherSession&)> other;   // the other session's step
     std::function<std::string()> refusal;
+    std::string names = "";  // who the refusal names, when the other session's function wrote
   };
   auto flags = [](const char* failure) {
     return [failure] {
@@ -315,7 +319,25 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
          EXPECT_EQ(t.Rows("select distinct iflag from GL_accvouch where coutno_id = N'V1'"),
                    std::vector<std::string>{"1"});
        },
-       [] { return Changed({{"linesunvouched", 2}}); }},
+       [] { return Changed({{"linesunvouched", 2}}, "2", true); }, "计算机 " + com::HostName() + " 上的用户 demo"},
+      {"a line without a summary completed by the batch summary of the voucher line form", WithLineWithoutSummary,
+       [](OtherSession& t) {
+         t.Elsewhere([&] {
+           auto lines = std::make_shared<ca::frmvofin>();
+           lines->Load();
+           ASSERT_TRUE(lines->gOpen);
+           lines->Show();
+           ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
+             d.Edit1.SetText("人工");
+             d.BtnOK.Click();
+           });
+           lines->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+           lines->Unload();
+         }, 2);
+         EXPECT_EQ(t.Rows("select ccomments from pl_CO_CA_SPDf where bbuild = 0"), std::vector<std::string>{"人工"});
+         EXPECT_EQ(t.Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", 1L)});
+       },
+       [] { return Changed({{"linescompleted", 1}}, "2", true); }, "计算机 " + com::HostName() + " 上的用户 demo"},
       {"a line left out as incomplete completed in the voucher line form", WithIncompleteLine,
        [](OtherSession& t) {
          t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
@@ -354,7 +376,8 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     Fresh();
     c.before(*this);
     // February's incomplete line is asked about: the user closes without it.
-    const bool asks = !Rows("select ID from pl_CO_CA_SPDf where cledsjtid is null and iPeriod = 2").empty();
+    const bool asks =
+        !Rows("select ID from pl_CO_CA_SPDf where (cledsjtid is null or ccomments is null) and iPeriod = 2").empty();
     if (asks) ui::Interactions().QueueAnswer(ca::vbYes);
     auto f = AtTheClose();
     if (asks) {
@@ -365,7 +388,12 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     c.other(*this);
     const auto after = Stored(*this);
     f->Command3.Click();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{c.refusal()});
+    const auto prompts = Prompts();
+    EXPECT_EQ(prompts, std::vector<std::string>{c.refusal()});
+    if (!c.names.empty()) {
+      ASSERT_EQ(prompts.size(), 1u);
+      EXPECT_NE(prompts[0].find(c.names), std::string::npos) << prompts[0];
+    }
     EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
     EXPECT_EQ(Stored(*this), after);
     EXPECT_TRUE(f->Loaded());

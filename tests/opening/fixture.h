@@ -2,6 +2,7 @@
 // a login on 2026-01-31, and helpers to read the opening tables and the form's grid by field.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -10,7 +11,9 @@
 
 #include "formservice/caconfig.h"
 #include "opening/frmstcostinit.h"
+#include "platform/ui/interactions.h"
 #include "support/demo.h"
+#include "support/othersession.h"
 
 namespace opening_test {
 
@@ -85,6 +88,19 @@ class OpeningFixture : public host_test::DemoFolder {
     ExecSystem("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId) "
                "values ('001', 2026, '" + code + "', 'CA', 'demo', 'PC-OTHER', 1)");
   }
+  // The post's question, answered Yes after `other` ran as another user's session of the module
+  // while it waited; `post` presses the form's key.
+  void PostWhileElsewhere(const std::function<void()>& post, const std::function<void()>& other) {
+    ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+      if (q.prompt != kPostQuestion) return;
+      testsupport::Elsewhere(ConnectionString(), other);
+      ui::Interactions().QueueAnswer(6);
+    });
+    post();
+    ui::Interactions().SetAsker({});
+  }
+  static constexpr const char* kPostQuestion = "提示：记帐后期初数据不允许修改，是否记帐？";
+
   // The enabled ones of the keys, in their order, joined by blanks; the suite toolbar mirrors each.
   static std::string EnabledKeys(ui::Toolbar& toolbar, ui::SuiteToolbar& mirror,
                                  std::initializer_list<const char*> keys) {

@@ -5,9 +5,15 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "common/texts.h"
+#include "core/globals.h"
+#include "monthend/monthstate.h"
+#include "opening/gridcommands.h"
 #include "opening/frminvinitdif.h"
 #include "platform/com/vb.h"
 #include "platform/db/procedures.h"
@@ -15,6 +21,7 @@
 #include "platform/suite/output.h"
 #include "portal/gate.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
 #include "support/save_texts.h"
 
 namespace {
@@ -394,6 +401,60 @@ TEST_F(InvInitDif, PostingWithoutTheMarksRowFails) {
   EXPECT_EQ(f.State(), "brow");
   EXPECT_EQ(AllPrompts().back(), "记帐过程中发生异常:期初记帐标志(pl_CO_InitPost, Item='IN')不存在，未记帐");
   EXPECT_EQ(Rows("select Item from pl_CO_InitPost where Item = 'IN'").size(), 0u);
+}
+
+// While the post's question waits, another user, in a session of its own, makes the ground of the
+// post false: a post of its own leaves this one nothing to write; a change of base (CA0412) leaves
+// the standard costs of the rows typed against a base the month no longer has, which the roll-up
+// refuses from its side. The post reads both where it writes the mark: refused in words, nothing
+// written; after a base moved the class is listed again and the post, asked again, goes through.
+TEST_F(InvInitDif, APostStandsOnTheMarkAndTheBaseVersionItsRowsWereListedUnder) {
+  struct Case {
+    const char* name;
+    std::function<void()> other;
+    std::string refusal;
+    const char* mark;
+    const char* state;
+  };
+  // The change of base last: the base stays moved.
+  const Case cases[] = {
+      {"another user's post",
+       [] {
+         ca::PostOpeningStanding({"IN", "FrmInvInitDif", false, "Norv.ca.tekvar.opening.invbasemoved"},
+                                 ca::OpeningBaseVersion(ca::CurrentConn()));
+       },
+       ca::GetText("Norv.ca.tekvar.opening.postedbyother"), "1", "post"},
+      {"another user's change of base",
+       [] {
+         ca::clsUnitStCost other;
+         std::string from = "202601001", to = "202601002";
+         other.SetChgVersionData(from, to, ca::ReadMonthState(ca::CurrentSuiteDb()));
+       },
+       ca::GetText("Norv.ca.tekvar.opening.invbasemoved", "202601001", "202601002"), "0", "brow"},
+  };
+  // Inventory accounting has not accounted January, so that the base may change in it.
+  Exec("delete from IA_Subsidiary where iMonth = 1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("update pl_CO_InitPost set isPosted = '0' where Item = 'IN'");
+    auto& f = OpenDif();
+    Choose("0101 | 钢材铸件");
+    PostWhileElsewhere([&] { Key("Post"); }, c.other);
+    EXPECT_EQ(Value("select isPosted from pl_CO_InitPost where Item = 'IN'"), c.mark);
+    EXPECT_EQ(f.State(), c.state);
+    ASSERT_FALSE(AllPrompts().empty());
+    EXPECT_EQ(AllPrompts().back(), c.refusal);
+    if (std::string(c.state) == "brow") {
+      // Listed again under the base as it is, the class still chosen; asked again, the post goes.
+      EXPECT_EQ(f.ClassCode(), "0101");
+      ui::Interactions().QueueAnswer(6, kPostQuestion);
+      Key("Post");
+      EXPECT_EQ(Value("select isPosted from pl_CO_InitPost where Item = 'IN'"), "1");
+      EXPECT_EQ(f.State(), "post");
+    }
+    f.Unload();
+    ui::Interactions().Reset();
+  }
 }
 
 // A right refused at load keeps its button off in every state and its key does nothing.

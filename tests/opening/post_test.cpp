@@ -6,9 +6,13 @@
 
 #include "common/outsourced.h"
 #include "common/texts.h"
+#include "core/globals.h"
 #include "fixture.h"
+#include "monthend/monthstate.h"
+#include "opening/gridcommands.h"
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
+#include "stdcost/versions/clsunitstcost.h"
 #include "support/save_texts.h"
 
 namespace {
@@ -152,6 +156,8 @@ TEST_F(Post, PostingNeedsTheBaseVersionAndTheMark) {
     Exec("delete from pl_CO_InitPost where Item = 'MO'");
     Exec("insert into pl_CO_InitPost (Item, isPosted) values ('MO', '0')");
     if (*c.setup) Exec(c.setup);
+    // Listed under the base as the case leaves it (a base moved since the listing is refused).
+    form_->ListVersionData();
     ui::Interactions().QueueAnswer(6, "提示：记帐后期初数据不允许修改，是否记帐？");
     Key("Post");
     EXPECT_EQ(form_->State(), c.state);
@@ -164,6 +170,53 @@ TEST_F(Post, PostingNeedsTheBaseVersionAndTheMark) {
     // The calculation reads the mark.
     EXPECT_EQ(ca::IsMOOpeningPosted(), std::string(c.posted) == "1");
   }
+}
+
+// The balances are listed under the base version 202601001; while the post's question waits,
+// another user, in a session of its own, makes 202601002 the base (CA0412). The post reads the base
+// where it writes the mark: refused, naming both versions, nothing posted, the balances listed
+// again; asked again, it posts. Posted at the old base, the balances would stand on costs the
+// month no longer has, which the roll-up refuses from its side.
+TEST_F(Post, APostStandsOnTheBaseVersionItsBalancesWereListedUnder) {
+  // Inventory accounting has not accounted January, so that the base may change in it.
+  Exec("delete from IA_Subsidiary where iMonth = 1");
+  Start();
+  Open();
+  const std::string question = kPostQuestion;
+  PostWhileElsewhere([&] { Key("Post"); }, [] {
+    ca::clsUnitStCost other;
+    std::string from = "202601001", to = "202601002";
+    other.SetChgVersionData(from, to, ca::ReadMonthState(ca::CurrentSuiteDb()));
+  });
+  EXPECT_EQ(Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601002");
+  EXPECT_EQ(Posted(), "0");
+  EXPECT_EQ(form_->State(), "brow");
+  std::vector<std::string> prompts;
+  for (const auto& box : Boxes()) prompts.push_back(box.prompt);
+  // The other session's box closed before the question's.
+  EXPECT_EQ(prompts, (std::vector<std::string>{
+                         "变更基础核算版本完成!", question,
+                         ca::GetText("Norv.ca.tekvar.opening.basemoved", "202601001", "202601002")}));
+  ui::Interactions().QueueAnswer(6, question);
+  Key("Post");
+  EXPECT_EQ(Posted(), "1");
+  EXPECT_EQ(form_->State(), "post");
+}
+
+// Another user posts the balances while this post's question waits: this post reads the mark where
+// it would write it, writes nothing, says so, and shows the balances posted.
+TEST_F(Post, APostOfBalancesAnotherUserPostedMeanwhileWritesNothing) {
+  Start();
+  Open();
+  PostWhileElsewhere([&] { Key("Post"); }, [] {
+    ca::PostOpeningStanding({"MO", "FrmStCostInit", true, "Norv.ca.tekvar.opening.basemoved"},
+                            ca::OpeningBaseVersion(ca::CurrentConn()));
+  });
+  EXPECT_EQ(Posted(), "1");
+  EXPECT_EQ(form_->State(), "post");
+  std::vector<std::string> prompts;
+  for (const auto& box : Boxes()) prompts.push_back(box.prompt);
+  EXPECT_EQ(prompts, (std::vector<std::string>{kPostQuestion, ca::GetText("Norv.ca.tekvar.opening.postedbyother")}));
 }
 
 TEST_F(Post, UnpostingIsRefusedOnlyOutsideTheFirstOpenMonthOfTheStartYear) {

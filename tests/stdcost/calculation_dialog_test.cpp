@@ -538,7 +538,7 @@ TEST_F(CalculationDialogTest, AResultOutOfRangeIsNamedInTheUsersWords) {
 
 // A month after one still open is refused, naming the month to close first; vouchers already made
 // from the month's lines are named with where to delete them, as the ledger numbers them where it
-// holds them (CA9 is the ledger's 记-5), else by their run number. Each line follows the refusal.
+// holds them (CA9 is the ledger's 记-0005), else by their run number. Each line follows the refusal.
 TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDeleteFirst) {
   struct Case {
     int closed;           // months 1..closed closed for costing
@@ -553,7 +553,7 @@ TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDel
       {0, 3, "", {"1032|1"}, "\r\n" + CloseFirst(1, 3)},
       {1, 3, "", {"1032|2"}, "\r\n" + CloseFirst(2, 3)},
       {0, 1, "CA7,CA8", {"1031|CA7", "1031|CA8"}, "\r\n" + VouchersFirst("CA7, CA8")},
-      {0, 2, "CA9", {"1031|CA9", "1032|1"}, "\r\n" + CloseFirst(1, 2) + "\r\n" + VouchersFirst("记-5")},
+      {0, 2, "CA9", {"1031|CA9", "1032|1"}, "\r\n" + CloseFirst(1, 2) + "\r\n" + VouchersFirst("记-0005")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.closed) + " closed, calculating " + std::to_string(c.period) + " " + c.vouchers);
@@ -703,7 +703,8 @@ TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplaces
 // runs, a pending line of the month is in another user's hands. Each refusal names what changed or
 // who holds it; the month keeps its results, lines, findings and status, which a change of the
 // base version makes stale; after a base-version refusal the dialog lists the new base, and a new
-// check calculates with it.
+// check calculates with it. The other session writes on connections of its own, as a second portal
+// does, so the run meets its work only by reading again inside its own transaction.
 TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
   constexpr const char* kBaseChanged = "计算后 CA0412 的数据已修改，请重新计算";
   struct Case {
@@ -754,8 +755,13 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
                              "再检查、计算。"),
        kEntry},
       {"another user made a voucher of a January line after the check", "",
-       "update pl_CO_CA_SPDf set bbuild = 1, copernum = N'R9' where iPeriod = 1 and cType = N'结转本期发生加工费'", "",
-       kFailed + ca::GetText("Norv.ca.tekvar.frmStCost.vouchersmade", 1, "R9"), kEntry},
+       "update pl_CO_CA_SPDf set bbuild = 1, copernum = N'R9' where iPeriod = 1 and cType = N'结转本期发生加工费'; "
+       "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, ccode, md, mc, coutsysname, "
+       "ioutperiod, coutsign, coutno_id) values (1, N'记', 1, 7, 1, '2026-01-31', '500102', 100, 0, 'CA', 1, "
+       "N'标准成本结转', 'R9')",
+       "",
+       // Named as the ledger names it, not by the run number its lines carry.
+       kFailed + ca::GetText("Norv.ca.tekvar.frmStCost.vouchersmade", 1, "记-0007"), kEntry},
       {"a pending line held in another user's edit", "",
        "insert into CA_control (csource, cuser, cID, ccomputer) select 'sheet', 'wang', cast(ID as nvarchar(20)), 'PC-B' "
        "from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生加工费'",
@@ -770,10 +776,10 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
     SCOPED_TRACE(c.name);
     CalculatedOnAFreshCompany();
     Open();
-    if (*c.beforeCheck) Exec(c.beforeCheck);
+    if (*c.beforeCheck) Elsewhere([&] { Exec(c.beforeCheck); });
     form->ChkCmd.Click();
     ASSERT_EQ(LastBox(), kClean);
-    if (*c.afterCheck) Exec(c.afterCheck);
+    if (*c.afterCheck) Elsewhere([&] { Exec(c.afterCheck); });
     if (*c.runHeld) gate->heldElsewhere["CA041101"] = c.runHeld;
     const auto before = Month();
     const size_t shown = texts->boxes.size();

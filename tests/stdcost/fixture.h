@@ -17,6 +17,7 @@
 #include "platform/db/procedures.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "support/othersession.h"
 
 namespace stdcost_test {
 
@@ -103,6 +104,10 @@ class StdCostDb : public catest::DemoDb {
     texts = std::make_shared<LanguageTexts>(language);
     ca::G().gTextService = texts;
   }
+
+  // `step` as another session: the module's connections are its own while it runs (Exec among
+  // them), as a second portal's are.
+  void Elsewhere(const std::function<void()>& step) { testsupport::Elsewhere(login->connectionString, step); }
 
   // Rows of a query on the module connection, columns joined by "|", Null as "".
   std::vector<std::string> Rows(const std::string& sql) {

@@ -566,8 +566,9 @@ TEST_F(RollUpTest, AClosedPeriodDisablesTheCheck) {
 // What a roll-up stands on, changed by another session while its question waits: the month closed
 // (the full and the incremental roll-up), and, for a full roll-up in the start period, which makes
 // its version the base, a calculation begun, the opening balances posted or inventory accounting
-// gone on in the month. The roll-up is
-// refused where it writes, saying what changed and who closed the month, and writes nothing.
+// gone on in the month. The other session writes on connections of its own, as a second portal
+// does. The roll-up is refused where it writes, saying what changed and who closed the month, and
+// writes nothing.
 TEST_F(RollUpTest, ARollUpStandsOnWhatItsWindowSaw) {
   const std::string closeMonth = "update gl_mend set bflag_ca = 1 where iperiod <= 2; update CA_cbsys set "
                                  "icalculate = 2, iEndMonth = 2, cStepUser = 'wang', cStepComputer = 'PC-B'";
@@ -612,7 +613,7 @@ TEST_F(RollUpTest, ARollUpStandsOnWhatItsWindowSaw) {
                                                  "计算错误,\r\n\r\n请确认是否开始计算?";
     texts->whileShown = [&](const std::string& prompt) {
       if (prompt != question) return;
-      if (!c.elsewhere.empty()) Exec(c.elsewhere);
+      if (!c.elsewhere.empty()) Elsewhere([&] { Exec(c.elsewhere); });
       if (c.calculating) gate->heldElsewhere["CA041101"] = "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。";
     };
     if (c.incremental) {

@@ -520,7 +520,7 @@ TEST_F(VersionChangeTest, TheChangeMeetsNoCalculationAndTheBaseAsItIsNow) {
     gateLogin->freeBeforeHeld["CA041101"] = c.freeAsks;
     Open();
     Mark("202602001");
-    if (*c.elsewhere) Exec(c.elsewhere);
+    if (*c.elsewhere) Elsewhere([&] { Exec(c.elsewhere); });
     const auto before = Written();
     db::ClearProcedureCalls();
     texts->boxes.clear();
@@ -601,7 +601,7 @@ TEST_F(VersionChangeTest, TheChangeStandsOnTheMonthAndInventoryAccountingItsChec
     const auto before = Written();
     texts->boxes.clear();
     texts->whileShown = [&](const std::string& prompt) {
-      if (prompt == question) Exec(c.elsewhere);
+      if (prompt == question) Elsewhere([&] { Exec(c.elsewhere); });
     };
     Change();
     texts->whileShown = nullptr;

@@ -290,25 +290,52 @@ TEST_F(BatchPrint, CancelAndTheCloseBoxWriteNothing) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// The lines a voucher being made holds, numbered into it or marked in another user's generation
+// form, keep their type, as the tabs' type lists leave them; the user is told how many lines changed
+// and, kind by kind, how many were left and whose vouchers hold them.
 TEST_F(BatchPrint, BatchVoucherTypeStoresTheWholeCodeOnThePeriodsFreeLines) {
   Exec("insert into dSign (isignseq, csign, ctext, itype, iAdjustFlag) values (4, N'现收', N'现金收款凭证', 0, 0)");
   const long receipt = Line(kReceipt, 1);
   const long labour = Line(kLabour, 1, "cPPid = NULL");
   const long numbered = Line(kLabour, 1, "copernum = 'CA-0001'");
+  const long marked = Line(kReceipt, 1, "cuser = 'wang'");
   const long built = Line(kReceipt, 1, "bbuild = 1");
   const long february = Line(kReceipt, 2);
   auto f = Open();
+  Boxes();
+  const std::string title = "64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": ";
   std::vector<std::string> types;
-  ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [&](ca::frmBatchModifyType& d) {
-    for (int i = 0; i < d.ComboType.ListCount(); ++i) types.push_back(d.ComboType.List(i));
-    d.ComboType.SelectItem(3);
-    d.BtnOK.Click();
-  });
-  f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  auto choose = [&](int item) {
+    ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [&, item](ca::frmBatchModifyType& d) {
+      types.clear();
+      for (int i = 0; i < d.ComboType.ListCount(); ++i) types.push_back(d.ComboType.List(i));
+      d.ComboType.SelectItem(item);
+      d.BtnOK.Click();
+    });
+    f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  };
+  choose(3);
   EXPECT_EQ(types, (std::vector<std::string>{"记 记账凭证", "转 转账凭证", "调 调整凭证", "现收 现金收款凭证"}));
   EXPECT_EQ(Column(receipt, "cZwVoucherType"), "现收");
   EXPECT_EQ(Column(labour, "cZwVoucherType"), "现收");
-  for (long id : {numbered, built, february}) EXPECT_EQ(Column(id, "cZwVoucherType"), "记") << id;
+  for (long id : {numbered, marked, built, february}) EXPECT_EQ(Column(id, "cZwVoucherType"), "记") << id;
+  const std::string held = ca::GetText("Norv.ca.tekvar.frmvofin.TypeHeldByOne", 1L, std::string(kReceipt), "wang") +
+                           "\r\n" + ca::GetText("Norv.ca.tekvar.frmvofin.TypeHeldOne", 1L, std::string(kLabour));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchTypeDone", 2L) + "\r\n" +
+                                              held});
+  // Every free line held too: none changed, and that is said before what was left.
+  Exec("update pl_CO_CA_SPDf set cuser = 'wang' where ID in (" + std::to_string(receipt) + ", " + std::to_string(labour) +
+       ")");
+  choose(1);
+  for (long id : {receipt, labour}) EXPECT_EQ(Column(id, "cZwVoucherType"), "现收") << id;
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft") + "\r\n" +
+                         ca::GetText("Norv.ca.tekvar.frmvofin.TypeHeldBy", 2L, std::string(kReceipt), "wang") + "\r\n" +
+                         ca::GetText("Norv.ca.tekvar.frmvofin.TypeHeldBy", 2L, std::string(kLabour), "wang")});
+  // No pending line in the period at all: that is said, not a silent success.
+  Exec("delete from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
+  choose(1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchTypeNone", 1L)});
 }
 
 // Another period shown, or the login period closed for costing: every grid is read-only, and

@@ -170,7 +170,7 @@ TEST_F(Query, TheListShowsTheModulesVouchersOfThePeriodsWithTheirStatus) {
     f->SGD1.SetCol(col::kKind);
     EXPECT_EQ(f->SGD1.CellForeColor() == 255, std::string(c.kind) == "冲销凭证");
   }
-  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, "V3"), col::kLedgerNo), "转-3");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, "V3"), col::kLedgerNo), "转-0003");
   EXPECT_EQ(RowOf(*f, "V5"), -1);  // deleted
   EXPECT_EQ(RowOf(*f, "V8"), -1);  // period 2 lies outside 3..3
 
@@ -215,7 +215,7 @@ TEST_F(Query, AVoucherWhoseRowsDifferInTheirMarksIsListedOnce) {
     auto f = Open();
     ASSERT_EQ(f->SGD1.Rows(), 2);
     EXPECT_EQ(f->SGD1.TextMatrix(1, col::kNumber), "V1");
-    EXPECT_EQ(f->SGD1.TextMatrix(1, col::kLedgerNo), "转-1");
+    EXPECT_EQ(f->SGD1.TextMatrix(1, col::kLedgerNo), "转-0001");
     EXPECT_EQ(f->SGD1.TextMatrix(1, col::kStatus), c.status);
     Select(*f, 1);
     EXPECT_EQ(f->Toolbar3.Buttons(col::kEdit).Visible(), c.edit);
@@ -576,7 +576,7 @@ TEST_F(Query, ADeletionRefusesWhatAnotherSessionChangedAfterItsChecks) {
     db::SetTrace(nullptr);
     EXPECT_TRUE(changed);
     EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-1", c.why)});
+                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-0001", c.why)});
     EXPECT_EQ(Flags("V1"), "-1,-1");
     EXPECT_EQ(Scalar("select copernum + '|' + convert(nvarchar(5), bbuild) + '|' + convert(nvarchar(5), iPeriod) from "
                      "pl_CO_CA_SPDf where ID = " + std::to_string(line)),
@@ -752,7 +752,7 @@ TEST_F(Query, AReversalRefusesWhatAnotherSessionChangedAfterItsChecks) {
     db::SetTrace(nullptr);
     EXPECT_TRUE(changed);
     EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-1", c.why)});
+                           "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvodel.changedMeanwhile", "转-0001", c.why)});
     EXPECT_TRUE(calls_.empty());
     EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
     EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where cbordepart is not null or cleddepart is not null"), "0");

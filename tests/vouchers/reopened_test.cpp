@@ -130,8 +130,8 @@ TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
 
 // Lines of the reversed voucher that name neither a cost centre nor a cost object (a labour line,
 // a work-in-process update line) come back too: the notice names them without a cost centre, and
-// each stands on its kind's tab under the blank cost centre, where its summary is changed.
-TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheBlankCentreOfTheirTab) {
+// each stands on its kind's tab under the entry of no cost centre, where its summary is changed.
+TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheNoCentreEntryOfTheirTab) {
   Exec("update pl_CO_CA_SPDf set cDeptID = NULL where copernum = N'CA2026010001' and iamo = 800");
   Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
        "bbuild, bdel, copernum) select cnum, N'" + std::string(kWip) + "', 1, 30, N'在产', '500101', '140401', "
@@ -152,11 +152,15 @@ TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheBlankCentreOfTheirTab) {
     const std::string id = Id(t.amount);
     ASSERT_FALSE(id.empty());
     f->SSTab1.SetTab(t.tab);
-    int blank = -1;
-    for (int i = 0; i < t.centres->ListCount(); ++i)
-      if (t.centres->List(i).empty()) blank = i;
-    ASSERT_GE(blank, 0) << "no blank cost centre on the tab";
-    t.centres->SelectItem(blank);
+    // The entry is there once, and says what it is: no entry of the list is blank.
+    int none = -1, named = 0;
+    for (int i = 0; i < t.centres->ListCount(); ++i) {
+      EXPECT_FALSE(t.centres->List(i).empty()) << i;
+      if (t.centres->List(i) == ca::GetText("Norv.ca.tekvar.frmvofin.nocentre")) none = i, ++named;
+    }
+    ASSERT_GE(none, 0) << "no entry of no cost centre on the tab";
+    EXPECT_EQ(named, 1);
+    t.centres->SelectItem(none);
     const int amount = t.grid->Cols() - 7;
     EXPECT_EQ(Shown(*t.grid, amount), std::vector<std::string>{id + " " + t.shown});
     EXPECT_EQ(t.grid->EditCell(1, amount + 3, "冲销后重做"), ui::kEditEnded);
@@ -275,7 +279,7 @@ TEST_F(Reopened, EveryLineTheGenerationCanVouchStandsOnItsTab) {
     if (*k->deptCombo) {
       ui::SuiteComboBox& list = f->ComboByName(k->deptCombo);
       depts.clear();
-      for (int i = 0; i < list.ListCount(); ++i) depts.push_back(list.List(i));
+      for (int i = 0; i < list.ListCount(); ++i) depts.push_back(ca::CentreAt(list, i));
     }
     bool listed = false;
     for (const ca::frmvofin::KindLoad& load : ca::KindLoads()) {

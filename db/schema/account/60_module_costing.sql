@@ -304,7 +304,11 @@ CREATE TABLE CA_LineChange (
   iStamp    int NOT NULL DEFAULT 0,
   cFunction nvarchar(20) COLLATE SQLSRV,
   cuser     nvarchar(20) COLLATE SQLSRV,
-  dChanged  datetime
+  dChanged  datetime,
+  -- Who wrote the period's pending lines last, by any function (an edit an open line form is not
+  -- told of included): the close names them when the lines changed after its check.
+  cWriter         nvarchar(20) COLLATE SQLSRV,
+  cWriterComputer nvarchar(100) COLLATE SQLSRV
 );
 
 -- Calculation work tables.

@@ -19,6 +19,7 @@
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/linestate.h"
 #include "vouchers/common/reopen.h"
 
@@ -239,22 +240,6 @@ void frmStCost::RunCalculation() {
   ComboSelVer.SetEnabled(true);
 }
 
-namespace {
-
-// A voucher of the module as the ledger and the voucher query show it ("记-3"), by the run number
-// its lines carry; the run number when the ledger has no row of it.
-std::string LedgerNumber(const std::string& run) {
-  auto rs = CurrentConn().Execute("select top 1 csign,ino_id from GL_accvouch where coutsysname='CA' and coutno_id=" +
-                               SqlQuote(run) + " and coutsign<>N'冲销凭证' order by i_id");
-  std::string number = run;
-  if (rs && rs->State() == db::adStateOpen && !rs->Eof())
-    number = NullToDefault(rs->Value("csign"), "") + "-" + NullToDefault(rs->Value("ino_id"), "");
-  if (rs && rs->State() == db::adStateOpen) rs->Close();
-  return number;
-}
-
-}  // namespace
-
 // What the user does about the refusals that name their remedy: an earlier month to close, the
 // period's vouchers to delete.
 std::string frmStCost::RefusalSteps() {
@@ -267,7 +252,7 @@ std::string frmStCost::RefusalSteps() {
     if (rs->Value("iErrorCode").ToLong() == 1032) {
       steps += kCrLf + GetText("Norv.ca.tekvar.frmStCost.closefirst", memo, static_cast<int>(G().gCalPeriod));
     } else if (!memo.empty()) {
-      vouchers += (vouchers.empty() ? "" : ", ") + LedgerNumber(memo);
+      vouchers += (vouchers.empty() ? "" : ", ") + LedgerVoucherName(CurrentConn(), memo);
     }
   }
   if (rs && rs->State() == db::adStateOpen) rs->Close();

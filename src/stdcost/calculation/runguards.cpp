@@ -18,6 +18,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/common/linestate.h"
 
@@ -29,13 +30,24 @@ constexpr const char* kSource = "frmStCost";
 
 [[noreturn]] void Refuse(const std::string& text) { com::Raise(kErrCalculationRefused, text, kSource); }
 
-// The pending lines a calculation of `period` deletes and writes again: those not built into a
-// voucher; the first `first` of them when it is not 0.
-std::vector<std::string> PendingLineIds(int period, int first = 0) {
+// Which rows of the period's lines are the pending ones a calculation of it deletes and writes
+// again: those not built into a voucher.
+std::string PendingLines(int period) {
+  return " from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) + " and isnull(bbuild,0)=0";
+}
+
+// Whether the period has such a line: the first one found answers.
+bool AnyPendingLine(int period) {
+  auto rs = CurrentConn().Execute("select 1 as bAny where exists (select ID" + PendingLines(period) + ")");
+  const bool any = rs && rs->State() == db::adStateOpen && !rs->Eof();
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return any;
+}
+
+// The ids of those lines.
+std::vector<std::string> PendingLineIds(int period) {
   std::vector<std::string> ids;
-  auto rs = CurrentConn().Execute("select " + (first > 0 ? "top " + std::to_string(first) + " " : std::string()) +
-                                  "ID from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) +
-                                  " and isnull(bbuild,0)=0 order by ID");
+  auto rs = CurrentConn().Execute("select ID" + PendingLines(period) + " order by ID");
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext())
     ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
   if (rs && rs->State() == db::adStateOpen) rs->Close();
@@ -101,7 +113,7 @@ void ConfirmCheckedMonths(const MonthState& checked, int period) {
       "order by s.copernum");
   std::string runs;
   for (; made && made->State() == db::adStateOpen && !made->Eof(); made->MoveNext())
-    runs += (runs.empty() ? "" : ", ") + NullToEmpty(made->Value("copernum"));
+    runs += (runs.empty() ? "" : ", ") + LedgerVoucherName(CurrentConn(), NullToEmpty(made->Value("copernum")));
   if (made && made->State() == db::adStateOpen) made->Close();
   if (!runs.empty()) Refuse(GetText("Norv.ca.tekvar.frmStCost.vouchersmade", period, runs));
 }
@@ -111,7 +123,7 @@ void PendingLineLocks::Take(int period, const LineLockUse& use) {
   use_ = &use;
   // A period without pending lines has none to hold (a line reopened into it meanwhile is seen by
   // Confirm).
-  if (PendingLineIds(period, 1).empty()) return;
+  if (!AnyPendingLine(period)) return;
   // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
   lock_.gAuth = "0";
   lock_.guser = CurrentLogin().UserId();

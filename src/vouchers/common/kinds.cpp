@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "interfaces/text.h"
 #include "platform/com/variant.h"
+#include "platform/ui/controls.h"
 
 namespace ca {
 
@@ -47,6 +48,17 @@ const VoucherKind* Find(Pred pred) {
 }
 
 }  // namespace
+
+std::string CentreAt(const ui::ListControl& list, int index) {
+  if (index < 0 || index >= list.ListCount()) return "";
+  return list.ItemData(index) == kNoCentreItem ? "" : list.List(index);
+}
+
+int NoCentreItem(const ui::ListControl& list) {
+  for (int i = 0; i < list.ListCount(); ++i)
+    if (list.ItemData(i) == kNoCentreItem) return i;
+  return -1;
+}
 
 const VoucherKind* KindByState(int state) {
   return Find([&](const VoucherKind& k) { return k.state == state; });

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class ListControl;
+}
+
 namespace ca {
 
 // A layout of a kind's grid: with `cols` columns the amount stands in column cols - offset, then
@@ -34,6 +38,15 @@ struct VoucherKind {
   char deptNameFrom = 0;  // 'L' the generation list's cost-centre cell; 'A', 'B', 'C' a lookup; 0 none
   int selectionEnd = 0;
 };
+
+// The entry of a kind's cost-centre list under which its lines of no cost centre stand (a reversed
+// voucher's line comes back so): captioned in the login's language, known by this ItemData.
+inline constexpr long kNoCentreItem = -1;
+inline constexpr const char* kNoCentreKey = "Norv.ca.tekvar.frmvofin.nocentre";
+// The cost centre item `index` of `list` stands for: "" for the no-centre entry, else its name.
+std::string CentreAt(const ui::ListControl& list, int index);
+// The no-centre entry of `list`; -1 when it has none.
+int NoCentreItem(const ui::ListControl& list);
 
 // The eight kinds in tab order (tab 2 has none).
 const std::vector<VoucherKind>& VoucherKinds();

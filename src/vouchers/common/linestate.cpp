@@ -131,6 +131,32 @@ void MarkLinesChanged(db::Connection& conn, const std::vector<int>& periods, con
                        SqlQuote(function) + ", N" + SqlQuote(user) + ", getdate())",
                    nullptr, db::adExecuteNoRecords);
   }
+  NoteLinesWriter(conn, periods);
+}
+
+void NoteLinesWriter(db::Connection& conn, const std::vector<int>& periods) {
+  const std::string user = SqlQuote(G().gLogin ? CurrentLogin().UserId() : ""), computer = SqlQuote(SessionComputer());
+  for (int period : Distinct(periods)) {
+    const std::string p = std::to_string(period);
+    long noted = 0;
+    conn.Execute("update CA_LineChange set cWriter = N" + user + ", cWriterComputer = N" + computer + " where iPeriod = " + p,
+                 &noted, db::adExecuteNoRecords);
+    if (noted == 0)
+      conn.Execute("insert into CA_LineChange (iPeriod, iStamp, cWriter, cWriterComputer) values (" + p + ", 0, N" + user +
+                       ", N" + computer + ")",
+                   nullptr, db::adExecuteNoRecords);
+  }
+}
+
+LinesWriter LastLinesWriter(db::Connection& conn, int period) {
+  LinesWriter writer;
+  auto rs = conn.Execute("select cWriter, cWriterComputer from CA_LineChange where iPeriod = " + std::to_string(period));
+  if (Open(rs) && !rs->Eof()) {
+    writer.user = text::Trim(NullToEmpty(rs->Value("cWriter")));
+    writer.computer = text::Trim(NullToEmpty(rs->Value("cWriterComputer")));
+  }
+  CloseIfOpen(rs);
+  return writer;
 }
 
 LinesChange ReadLinesChange(db::Connection& conn, int period) {

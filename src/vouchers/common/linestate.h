@@ -49,6 +49,14 @@ inline constexpr const char* kLinesReopened = "reopen";
 // were replaced, numbered, built or freed by `function` of this login.
 void MarkLinesChanged(db::Connection& conn, const std::vector<int>& periods, const std::string& function);
 LinesChange ReadLinesChange(db::Connection& conn, int period);
+// Inside the writer's transaction: this login, on this computer, wrote pending lines of `periods`
+// (MarkLinesChanged notes it too). Unlike a change, no open line form is told of it.
+void NoteLinesWriter(db::Connection& conn, const std::vector<int>& periods);
+// Who wrote the pending lines of `period` last; both empty when nobody is known to have.
+struct LinesWriter {
+  std::string user, computer;
+};
+LinesWriter LastLinesWriter(db::Connection& conn, int period);
 // How the voucher line form tells that `change` came after it read the lines of `period`.
 std::string LinesChangedText(int period, const LinesChange& change);
 

@@ -11,10 +11,12 @@
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/generation/frmsc.h"
 #include "vouchers/generation/frmvocre.h"
 
@@ -125,18 +127,23 @@ void frmvocre::MarkLines(bool deleted) {
       // The lock is held: a step given up lets it go and ends the command.
       auto giveUp = [&] { com::Try([&] { ReleaseTaskLock(); }); };
       if (!RunStep([&] {
-            auto rs = CurrentSuiteDb("frmvocre").Query(std::string("select * from") + " pl_CO_CA_SPDf  where id=" +
-                                                       std::to_string(id));
-            if (rs->Eof()) return;
-            rs->Edit();
-            if (deleted) {
-              rs->Fields("bdel").SetValue(com::Variant(true));
-              rs->Fields("cuser").SetValue(com::Variant(""));
-              rs->Fields("copernum").SetValue(com::Variant::Null());
-            } else {
-              rs->Fields("bdel").SetValue(com::Variant(false));
-            }
-            rs->Update();
+            auto& suiteDb = CurrentSuiteDb("frmvocre");
+            // With who marked it, which a close this overtakes names.
+            db::InTransaction(suiteDb, [&] {
+              auto rs = suiteDb.Query(std::string("select * from") + " pl_CO_CA_SPDf  where id=" + std::to_string(id));
+              if (rs->Eof()) return;
+              const int period = static_cast<int>(com::Val((*rs)("iPeriod")));
+              rs->Edit();
+              if (deleted) {
+                rs->Fields("bdel").SetValue(com::Variant(true));
+                rs->Fields("cuser").SetValue(com::Variant(""));
+                rs->Fields("copernum").SetValue(com::Variant::Null());
+              } else {
+                rs->Fields("bdel").SetValue(com::Variant(false));
+              }
+              rs->Update();
+              NoteLinesWriter(*suiteDb.AdoConnection(), {period});
+            });
           }))
         return giveUp();
       // The row's cells change colour without moving the current cell: no row event runs.

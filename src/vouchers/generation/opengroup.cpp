@@ -160,7 +160,7 @@ void frmvocre::PlaceLineForm(long id, int listRow) {
     }
     auto& combo = ControlOf<ui::ComboBox>(*form, kind->placeCombo);
     for (int i = 0; i < combo.ListCount(); ++i)
-      if (combo.List(i) == name) {
+      if (CentreAt(combo, i) == name) {
         combo.SetListIndex(i);
         break;
       }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/dbaccess.h"
 #include "common/periods.h"
@@ -17,6 +18,7 @@
 #include "platform/db/suite.h"
 #include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
 
@@ -61,6 +63,7 @@ bool frmvofin::RunBatchStatement(const std::string& sql, long* changed, const st
           closed = IsClosedPeriod(period);
           if (closed) return;
           detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
+          if (affected > 0) NoteLinesWriter(*CurrentSuiteDb().AdoConnection(), {period});
           if (alsoRead) alsoRead();
         },
         db::TransactionMode::Write);
@@ -92,6 +95,30 @@ frmvofin::HeldLines frmvofin::CountHeldLines(const std::string& fromWhere, const
   }
   rs->Close();
   return out;
+}
+
+std::string frmvofin::TypeHeldText(const std::string& fromWhere) {
+  const std::string held = "isnull(pl_CO_CA_SPDf.bdel, 0) = 0 and (pl_CO_CA_SPDf.copernum is not null or "
+                           "ltrim(rtrim(isnull(pl_CO_CA_SPDf.cuser, ''))) <> '')";
+  std::vector<std::string> kinds;
+  auto rs = CurrentSuiteDb().Query("select distinct pl_co_ca_spdf.ctype from pl_co_ca_spdf" + fromWhere + " and (" + held +
+                                   ") order by pl_co_ca_spdf.ctype");
+  for (; !rs->Eof(); rs->MoveNext()) kinds.push_back(com::TextOf((*rs)("ctype")));
+  rs->Close();
+  std::string told;
+  for (const std::string& kind : kinds) {
+    const HeldLines lines = CountHeldLines(fromWhere + " and pl_co_ca_spdf.ctype = N" + SqlQuote(kind), held);
+    told += (told.empty() ? "" : kCrLf) + lines.Text("Norv.ca.tekvar.frmvofin.TypeHeld", ShownName(kKindNames, kind));
+  }
+  return told;
+}
+
+std::string frmvofin::BatchTold(long changed, const char* doneKey, const std::string& none, const std::string& heldText) {
+  std::string told = changed > 0         ? GetText(doneKey, com::Variant(changed))
+                     : !heldText.empty() ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft")
+                                         : none;
+  if (!heldText.empty()) told += kCrLf + heldText;
+  return told;
 }
 
 std::string frmvofin::HeldLines::Text(const std::string& key, const std::string& kindShown) const {
@@ -126,11 +153,10 @@ void frmvofin::BatchModifyComment() {
     return;
   if (kind) GRIDshow(static_cast<int16_t>(kind->state));
   const std::string shown = ShownName(kKindNames, cType);
-  std::string told = changed > 0  ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
-                     : held.count > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft")
-                                      : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()), shown);
-  if (held.count > 0) told += kCrLf + held.Text("Norv.ca.tekvar.frmvofin.BatchHeld", shown);
-  LangMsgBox(told, vbInformation, title);
+  LangMsgBox(BatchTold(changed, "Norv.ca.tekvar.frmvofin.BatchSummaryDone",
+                       GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()), shown),
+                       held.count > 0 ? held.Text("Norv.ca.tekvar.frmvofin.BatchHeld", shown) : ""),
+             vbInformation, title);
 }
 
 void frmvofin::BatchModifyVoucherType() {
@@ -140,8 +166,18 @@ void frmvofin::BatchModifyVoucherType() {
   dialog->result = com::Variant(std::static_pointer_cast<com::Object>(result));
   dialog->Show(ui::kModal);
   if (!result->Exists(com::Variant("cZWVouchType"))) return;
-  RunBatchStatement("update pl_co_ca_spdf set cZWVoucherType = N" + SqlQuote(BatchText(*result, "cZWVouchType")) +
-                    " where  bbuild=0 and copernum is null and iperiod=" + std::to_string(PeriodShown()) + " ");
+  // As the tabs' type lists: the lines a voucher being made holds, numbered into it or marked in
+  // another user's generation form, keep their type, and the user is told how many did.
+  const std::string lines = " where  bbuild=0 and iperiod=" + std::to_string(PeriodShown());
+  long changed = 0;
+  std::string held;
+  if (!RunBatchStatement("update pl_co_ca_spdf set cZWVoucherType = N" + SqlQuote(BatchText(*result, "cZWVouchType")) +
+                             lines + " and copernum is null and ltrim(rtrim(isnull(cuser, ''))) = '' ",
+                         &changed, [&] { held = TypeHeldText(lines); }))
+    return;
+  LangMsgBox(BatchTold(changed, "Norv.ca.tekvar.frmvofin.BatchTypeDone",
+                       GetText("Norv.ca.tekvar.frmvofin.BatchTypeNone", com::Variant(PeriodShown())), held),
+             vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 }  // namespace ca

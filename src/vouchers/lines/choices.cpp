@@ -160,7 +160,7 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
         if (byDepartment) {
           lines = " INNER JOIN Caq_COReal ON Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where "
                   "pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
-                  period + " and bbuild=0 and Caq_COReal.cDepName =N'" + SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
+                  period + " and bbuild=0 and Caq_COReal.cDepName =N'" + SqlEscape(CentreAt(Combo1, Combo1.ListIndex())) + "'";
           sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf" + lines + " and copernum is null";
         } else {
           lines = " where ctype='" + std::string(kind->cType) + "' and iperiod=" + period + " and bbuild=0";
@@ -170,7 +170,7 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
     return;
   // The lines a voucher being made holds keep their type: the user's own choice says how many, so
   // that the list is not taken for the type of every line.
-  HeldLines held;
+  std::string held;
   const bool own = text::Trim(list.Tag()) != "-1";
   // The lines are read and written in one transaction that reads their month first: a month
   // another user closed since the grids were read keeps its lines as stored.
@@ -226,16 +226,13 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
   }
   rs->Close();
   if (own && !step([&] {
-        held = CountHeldLines(lines, "isnull(pl_CO_CA_SPDf.bdel, 0) = 0 and (pl_CO_CA_SPDf.copernum is not null or "
-                                     "ltrim(rtrim(isnull(pl_CO_CA_SPDf.cuser, ''))) <> '')");
+        held = TypeHeldText(lines);
       }))
     return rollBack();
   if (!step([&] { suiteDb.CommitTrans(); })) return rollBack();
   inTransaction = false;
   list.SetTag(IndexText(list));
-  if (held.count > 0)
-    LangMsgBox(held.Text("Norv.ca.tekvar.frmvofin.TypeHeld", ShownName(kKindNames, kind->cType)), vbInformation,
-               GetText("Norv.ca.tekvar.frmvofin.01913"));
+  if (!held.empty()) LangMsgBox(held, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 }  // namespace ca

@@ -190,14 +190,16 @@ void frmvofin::Form_Load() {
         for (ui::SuiteComboBox* list : {&Combo1, &Combo13, &ComboOmCost1, &KITOComboBox4, &Combo10, &Combo4})
           SelectFirst(*list);
         // A pending line without a cost object stands under its own cost centre; one that names no
-        // cost centre either (a reversed voucher's line comes back so) under the blank one, which
-        // its kind's list then has.
+        // cost centre either (a reversed voucher's line comes back so) under the entry of no cost
+        // centre, which its kind's list then has, captioned so.
         auto rs = CurrentSuiteDb().Query(kCentrelessKindsQuery);
         for (; !rs->Eof(); rs->MoveNext()) {
           const VoucherKind* kind = KindByType(com::CStr(NormalizeValue((*rs)("cType"))));
           if (!kind || !*kind->deptCombo) continue;
           ui::SuiteComboBox& list = ComboByName(kind->deptCombo);
-          if (EmptyItem(list) < 0) list.AddItem("");
+          if (NoCentreItem(list) >= 0) continue;
+          list.AddItem(GetText(kNoCentreKey));
+          list.SetItemData(list.ListCount() - 1, kNoCentreItem);
         }
         rs->Close();
       }))

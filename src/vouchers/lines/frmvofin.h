@@ -251,6 +251,12 @@ class frmvofin : public ui::Form {
   // Read on the suite's connection (inside the caller's transaction): the lines `fromWhere` (a
   // from-less "where …" on pl_co_ca_spdf, joins first) names that meet `held`.
   HeldLines CountHeldLines(const std::string& fromWhere, const std::string& held);
+  // What a voucher-type change left: the lines `fromWhere` names that a voucher being made holds
+  // (numbered into it, or marked in a generation form), told kind by kind; "" when none.
+  std::string TypeHeldText(const std::string& fromWhere);
+  // What a batch change tells: how many lines `doneKey` changed, or `none` when it changed none and
+  // left none; then what it left (`heldText`, "" when nothing).
+  static std::string BatchTold(long changed, const char* doneKey, const std::string& none, const std::string& heldText);
   bool RunBatchStatement(const std::string& sql, long* changed = nullptr,
                          const std::function<void()>& alsoRead = {});
   // True (and the user told) when the period shown is read-only: a batch change writes nothing

@@ -35,6 +35,7 @@
 #include "vouchers/common/generationrun.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/common/linestate.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
 #include "vouchers/lines/frmvofin.h"
@@ -234,9 +235,10 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
     // until the commit.
     const LineValues line =
         ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns + ", iPeriod");
+    const long period = line.size() > 3 ? static_cast<long>(com::Val(line[3])) : 0;
     if (Note(line, 1) != Taken::No) {
       saved = Saved::Gone;
-    } else if (const long period = static_cast<long>(com::Val(line[3])); IsClosedPeriod(period)) {
+    } else if (IsClosedPeriod(period)) {
       // Closed by another user since the grid was loaded: its lines are the ledger's now.
       m_ClosedPeriod = static_cast<int>(period);
       saved = Saved::Closed;
@@ -250,6 +252,8 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
                    "The record was changed or deleted by another session since it was read; your change was "
                    "not written.",
                    "frmvofin");
+      // A close whose check this edit overtakes names who made it.
+      NoteLinesWriter(*CurrentSuiteDb().AdoConnection(), {static_cast<int>(period)});
     }
   });
   return saved;

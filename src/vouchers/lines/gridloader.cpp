@@ -663,7 +663,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   if (!step([&] {
         if (*kind->deptCombo) {
           ui::SuiteComboBox& dept = ComboByName(kind->deptCombo);
-          sel.dept = dept.List(dept.ListIndex());
+          sel.dept = CentreAt(dept, dept.ListIndex());
         }
         sel.base = true;
         if (!load->deptCheck || (load->state == 1 && sel.dept.empty())) return;  // none: the order layout

@@ -19,6 +19,7 @@
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/common/voucherlayout.h"
@@ -371,7 +372,8 @@ bool frmvodel::FillList() {
       SGD1.SetTextMatrix(row, kNumber, FieldText(*rs, "coutno_id"));
       SGD1.SetTextMatrix(row, kMaker, FieldText(*rs, "cbill"));
       SGD1.SetTextMatrix(row, kDate, VodelDateText(rs->GetField("dbill_date").Value()));
-      SGD1.SetTextMatrix(row, kLedgerNo, FieldText(*rs, "csign") + "-" + FieldText(*rs, "ino_id"));
+      SGD1.SetTextMatrix(row, kLedgerNo,
+                        LedgerVoucherName(FieldText(*rs, "csign"), static_cast<long>(rs->GetField("ino_id").Value().ToDouble())));
       SGD1.SetTextMatrix(row, kStatus, status);
       if (text::Trim(kind) == kReversalKind) {
         for (int c : {kKind, kNumber}) {

@@ -510,61 +510,85 @@ void SumToCalResult(db::ProcedureContext& ctx) {
           "(SELECT 1 AS iVouchType, iRealCoId, fStdFee, fDif FROM pl_co_temp_omdif) x " + head,
       {});
   // A head is the sum of its lines: material from the material lines, labour (item 0), fixed (1)
-  // and variable (0) overhead and the outsourcing fee ('-1') from the expense lines.
-  auto material = [](const char* column) {
-    return std::string("ifnull((SELECT sum(l.") + column + ") FROM pl_CO_CalResults l WHERE l.ID = pl_CO_CalResult.ID), 0)";
-  };
+  // and variable (0) overhead and the outsourcing fee ('-1') from the expense lines. Each head's
+  // lines are summed in one pass, in the order of their head's index as a look-up per head would
+  // read them, so that the sums of floats come out the same to the last bit.
+  auto material = [](const char* column) { return std::string("sum(l.") + column + ")"; };
   auto cost = [](const char* column, const char* which) {
-    return std::string("ifnull((SELECT sum(c.") + column + ") FROM pl_CO_CalResultCost c WHERE c.ID = pl_CO_CalResult.ID AND " +
-           which + "), 0)";
+    return std::string("sum(CASE WHEN ") + which + " THEN c." + column + " END)";
   };
   const char* labour = "c.cAmoID <> '-1' AND CAST(c.cAmoID AS integer) = 0";
   const char* fixed = "c.cAmoID <> '-1' AND CAST(c.cAmoID AS integer) <> 0 AND c.iAttribute = '1'";
   const char* variable = "c.cAmoID <> '-1' AND CAST(c.cAmoID AS integer) <> 0 AND ifnull(c.iAttribute, '0') <> '1'";
   const char* fee = "c.cAmoID = '-1'";
+  const std::vector<std::pair<const char*, std::string>> materialSums = {
+      {"fInvStdCostE", material("StdCostE")}, {"fInvQuanDifE", material("QuanDifE")},
+      {"fInvPriceDifE", material("prcDifE")}, {"fInvVerDifE", material("fVerDifE")}};
+  const std::vector<std::pair<const char*, std::string>> costSums = {
+      {"fLaborStdCostE", cost("fStdCostE", labour)},     {"fLaborPriceDifE", cost("fPriceDifE", labour)},
+      {"fLaborQuanDifE", cost("fQuanDifE", labour)},     {"fManuFixStdCostE", cost("fStdCostE", fixed)},
+      {"fManuFixPriceDifE", cost("fPriceDifE", fixed)},  {"fManuFixQuanDifE", cost("fQuanDifE", fixed)},
+      {"fManuVarStdCostE", cost("fStdCostE", variable)}, {"fManuVarPriceDifE", cost("fPriceDifE", variable)},
+      {"fManuVarQuanDifE", cost("fQuanDifE", variable)}, {"fOmCostE", cost("fStdCostE", fee)},
+      {"fOmCostDifE", cost("fPriceDifE", fee)}};
+  // Each head's column takes its sum (0 without a line): the sums of the lines of either kind.
+  std::string set, columns, materialSelect, costSelect;
+  for (const auto& [sums, select] : {std::pair{&materialSums, &materialSelect}, std::pair{&costSums, &costSelect}})
+    for (const auto& [column, sum] : *sums) {
+      set += std::string(set.empty() ? "" : ", ") + column + " = ifnull(x." + column + ", 0)";
+      columns += std::string(", ") + column;
+      *select += ", " + sum + " AS " + column;
+    }
   Run(ctx,
-      "UPDATE pl_CO_CalResult SET fInvStdCostE = " + material("StdCostE") + ", fInvQuanDifE = " + material("QuanDifE") +
-          ", fInvPriceDifE = " + material("prcDifE") + ", fInvVerDifE = " + material("fVerDifE") +
-          ", fLaborStdCostE = " + cost("fStdCostE", labour) + ", fLaborPriceDifE = " + cost("fPriceDifE", labour) +
-          ", fLaborQuanDifE = " + cost("fQuanDifE", labour) + ", fManuFixStdCostE = " + cost("fStdCostE", fixed) +
-          ", fManuFixPriceDifE = " + cost("fPriceDifE", fixed) + ", fManuFixQuanDifE = " + cost("fQuanDifE", fixed) +
-          ", fManuVarStdCostE = " + cost("fStdCostE", variable) + ", fManuVarPriceDifE = " + cost("fPriceDifE", variable) +
-          ", fManuVarQuanDifE = " + cost("fQuanDifE", variable) + ", fOmCostE = " + cost("fStdCostE", fee) +
-          ", fOmCostDifE = " + cost("fPriceDifE", fee) + " WHERE ID IN " + heads,
+      "UPDATE pl_CO_CalResult SET " + set + " FROM (SELECT h.ID" + columns + " FROM " + heads + " h "
+          "LEFT JOIN (SELECT l.ID" + materialSelect + " FROM pl_CO_CalResults l WHERE l.ID IN " + heads +
+          " GROUP BY l.ID) m ON m.ID = h.ID "
+          "LEFT JOIN (SELECT c.ID" + costSelect + " FROM pl_CO_CalResultCost c WHERE c.ID IN " + heads +
+          " GROUP BY c.ID) c ON c.ID = h.ID) x WHERE pl_CO_CalResult.ID = x.ID",
       {});
   WriteWorkInProcess(ctx);
 }
 
-// The closing work in process of the level's production objects (rule in the header).
+// The closing work in process of the level's production objects (rule in the header). The objects
+// and their amounts are worked out once into work tables of the session (no declared type, so that
+// each value stays as computed), which the statements that replace the rows read.
 void WriteWorkInProcess(db::ProcedureContext& ctx) {
-  const std::string objects =
-      "(SELECT t.iCalPeriod AS iPeriod, t.iRealCoId, CAST(t.iRealCoId AS text) AS cppid, t.cCoDeptID, t.iCoBomId, "
-      "t.fOnLineQua, t.fFinQua, ifnull(t.fOrderQua, 0) AS fOrderQua, "
-      "ifnull((SELECT min(ifnull(m.cbatch, '')) FROM ca_batchmap m WHERE m.iPeriod = t.iCalPeriod "
-      " AND m.iRealCOID = t.iRealCoId), '') AS cbatch "
-      "FROM pl_co_temp_maincoreal t WHERE t.bCurLevel = 1 AND t.iVouchType = 0 "
-      "AND t.iCalPeriod > (SELECT ifnull(max(iperiod), 0) FROM gl_mend WHERE bflag_ca = 1))";
   Run(ctx,
-      "UPDATE CA_AmoCt SET ionptotalamo = 0, OnpRation = 0 FROM " + objects +
-          " o WHERE CA_AmoCt.iperiod = o.iPeriod AND CA_AmoCt.cppid = o.cppid",
+      "CREATE TEMP TABLE IF NOT EXISTS wip_object (iPeriod, iRealCoId, cppid, cCoDeptID, iCoBomId, fOnLineQua, fFinQua, "
+      "fOrderQua, cbatch);"
+      "CREATE TEMP TABLE IF NOT EXISTS wip_amount (iPeriod, cppid, cbatch, fOrderQua, fFinQua, fOnLineQua, cAmotype, "
+      "cAmoID, fUnit);"
+      "DELETE FROM wip_object; DELETE FROM wip_amount",
       {});
   Run(ctx,
-      "DELETE FROM CA_enmom WHERE (iperiod, cPPID) IN (SELECT o.iPeriod, o.cppid FROM " + objects + " o)", {});
+      "INSERT INTO wip_object SELECT t.iCalPeriod, t.iRealCoId, CAST(t.iRealCoId AS text), t.cCoDeptID, t.iCoBomId, "
+      "t.fOnLineQua, t.fFinQua, ifnull(t.fOrderQua, 0), "
+      "ifnull((SELECT min(ifnull(m.cbatch, '')) FROM ca_batchmap m WHERE m.iPeriod = t.iCalPeriod "
+      " AND m.iRealCOID = t.iRealCoId), '') "
+      "FROM pl_co_temp_maincoreal t WHERE t.bCurLevel = 1 AND t.iVouchType = 0 "
+      "AND t.iCalPeriod > (SELECT ifnull(max(iperiod), 0) FROM gl_mend WHERE bflag_ca = 1)",
+      {});
+  Run(ctx,
+      "UPDATE CA_AmoCt SET ionptotalamo = 0, OnpRation = 0 FROM wip_object o "
+      "WHERE CA_AmoCt.iperiod = o.iPeriod AND CA_AmoCt.cppid = o.cppid",
+      {});
+  Run(ctx, "DELETE FROM CA_enmom WHERE (iperiod, cPPID) IN (SELECT o.iPeriod, o.cppid FROM wip_object o)", {});
   // Labour (item 0) as kind '1' without an item, each overhead as kind '3' with its item: the
   // own-level standard of the item for each unit in process.
-  const std::string amounts =
-      "(SELECT o.iPeriod, o.cppid, o.cbatch, o.fOrderQua, o.fFinQua, o.fOnLineQua, "
-      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '1' ELSE '3' END AS cAmotype, "
-      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '' ELSE a.cAmoID END AS cAmoID, "
-      "sum(ifnull(a.fStdCostB, 0)) AS fUnit FROM " + objects + " o "
+  Run(ctx,
+      "INSERT INTO wip_amount SELECT o.iPeriod, o.cppid, o.cbatch, o.fOrderQua, o.fFinQua, o.fOnLineQua, "
+      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '1' ELSE '3' END, "
+      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '' ELSE a.cAmoID END, "
+      "sum(ifnull(a.fStdCostB, 0)) FROM wip_object o "
       "JOIN pl_CO_bom_AmoCosts a ON a.bomid = o.iCoBomId AND a.COVersion = (SELECT sVersion FROM pl_CO_CalOption "
       " WHERE iPeriod = o.iPeriod) WHERE ifnull(a.cAmoID, '') <> '-1' "
-      "GROUP BY o.iPeriod, o.cppid, o.cbatch, CAST(a.cAmoID AS integer))";
+      "GROUP BY o.iPeriod, o.cppid, o.cbatch, CAST(a.cAmoID AS integer)",
+      {});
   Run(ctx,
       "UPDATE CA_AmoCt SET ionptotalamo = tsql_round(x.fOnLineQua * x.fUnit, 2), "
       "itotalamo = tsql_round((x.fFinQua + x.fOnLineQua) * x.fUnit, 2), ifinpdtunitamo = x.fUnit, "
       "OnpRation = CASE WHEN x.fFinQua + x.fOnLineQua <> 0 THEN x.fOnLineQua / (x.fFinQua + x.fOnLineQua) ELSE 0 END "
-      "FROM " + amounts + " x WHERE CA_AmoCt.iperiod = x.iPeriod AND CA_AmoCt.cppid = x.cppid "
+      "FROM wip_amount x WHERE CA_AmoCt.iperiod = x.iPeriod AND CA_AmoCt.cppid = x.cppid "
       "AND ifnull(CA_AmoCt.cbatch, '') COLLATE SQLSRV = x.cbatch AND CA_AmoCt.cAmotype = x.cAmotype "
       "AND CAST(ifnull(CA_AmoCt.cAmoID, '0') AS integer) = CAST(CASE WHEN x.cAmoID = '' THEN '0' ELSE x.cAmoID END AS integer)",
       {});
@@ -572,18 +596,17 @@ void WriteWorkInProcess(db::ProcedureContext& ctx) {
       "INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, itotalamo, ionptotalamo, "
       "ifinpdtunitamo, OnpRation) SELECT x.iPeriod, x.cppid, x.cbatch, x.cAmotype, x.cAmoID, x.fOrderQua, x.fFinQua, "
       "tsql_round((x.fFinQua + x.fOnLineQua) * x.fUnit, 2), tsql_round(x.fOnLineQua * x.fUnit, 2), x.fUnit, "
-      "CASE WHEN x.fFinQua + x.fOnLineQua <> 0 THEN x.fOnLineQua / (x.fFinQua + x.fOnLineQua) ELSE 0 END FROM " + amounts +
-          " x WHERE x.fOnLineQua <> 0 AND NOT EXISTS (SELECT 1 FROM CA_AmoCt c WHERE c.iperiod = x.iPeriod "
-          "AND c.cppid = x.cppid AND ifnull(c.cbatch, '') COLLATE SQLSRV = x.cbatch AND c.cAmotype = x.cAmotype "
-          "AND CAST(ifnull(c.cAmoID, '0') AS integer) = CAST(CASE WHEN x.cAmoID = '' THEN '0' ELSE x.cAmoID END AS integer)) "
-          "ORDER BY x.cppid, x.cAmotype, x.cAmoID",
+      "CASE WHEN x.fFinQua + x.fOnLineQua <> 0 THEN x.fOnLineQua / (x.fFinQua + x.fOnLineQua) ELSE 0 END FROM wip_amount"
+      " x WHERE x.fOnLineQua <> 0 AND NOT EXISTS (SELECT 1 FROM CA_AmoCt c WHERE c.iperiod = x.iPeriod "
+      "AND c.cppid = x.cppid AND ifnull(c.cbatch, '') COLLATE SQLSRV = x.cbatch AND c.cAmotype = x.cAmotype "
+      "AND CAST(ifnull(c.cAmoID, '0') AS integer) = CAST(CASE WHEN x.cAmoID = '' THEN '0' ELSE x.cAmoID END AS integer)) "
+      "ORDER BY x.cppid, x.cAmotype, x.cAmoID",
       {});
   Run(ctx,
       "INSERT INTO CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, cUnit, iRdCode, irestqua, iprice) "
       "SELECT o.iPeriod, o.cppid, o.cCoDeptID, o.cbatch, u.cInvCode, (SELECT i.cComUnitCode FROM inventory i "
-      " WHERE i.cInvCode = u.cInvCode), '0', u.fEndQua, u.fPrice FROM " + objects +
-          " o JOIN pl_co_temp_usemat u ON u.iVouchType = 0 AND u.iRealCoId = o.iRealCoId WHERE u.fEndQua <> 0 "
-          "ORDER BY o.iRealCoId, u.cInvCode",
+      " WHERE i.cInvCode = u.cInvCode), '0', u.fEndQua, u.fPrice FROM wip_object o JOIN pl_co_temp_usemat u "
+      " ON u.iVouchType = 0 AND u.iRealCoId = o.iRealCoId WHERE u.fEndQua <> 0 ORDER BY o.iRealCoId, u.cInvCode",
       {});
 }
 

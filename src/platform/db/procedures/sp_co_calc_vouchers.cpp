@@ -240,26 +240,39 @@ void GenSpDf(db::ProcedureContext& ctx) {
   // The new lines (no cnum yet) take the departments their accounts ask for, by the one rule of
   // costcenterdept.h that the voucher line form's account dialog proposes too: its expressions
   // inline, so that the engine looks each line's centre up by key instead of calling a function
-  // that runs a statement of its own for each line.
+  // that runs a statement of its own for each line. Each new line's centre and whether each side
+  // is kept by department are worked out once, and each centre's department once, into work tables
+  // of the session that the warning and the lines' update below both read.
   const std::string centre = dbcalc::LineCostCenterExpr("l.cDeptID", "l.cUsePPID", "l.cPPid");
-  const std::string department = dbcalc::CentreDepartmentExpr(centre);
   auto byDepartment = [](const char* account) {
     return std::string("EXISTS (SELECT 1 FROM code a WHERE a.ccode = l.") + account + " AND a.bdept = 1)";
   };
+  Run(ctx,
+      "CREATE TEMP TABLE IF NOT EXISTS spdf_line (ID INTEGER PRIMARY KEY, centre, bor, led);"
+      "CREATE TEMP TABLE IF NOT EXISTS spdf_centre (centre PRIMARY KEY, dep);"
+      "DELETE FROM spdf_line; DELETE FROM spdf_centre",
+      {});
+  Run(ctx,
+      "INSERT INTO spdf_line (ID, centre, bor, led) SELECT l.ID, " + centre + ", " + byDepartment("cborsjtid") + ", " +
+          byDepartment("cledsjtid") + " FROM pl_CO_CA_SPDf l WHERE l.iPeriod = :p AND l.cnum IS NULL",
+      b);
+  Run(ctx,
+      "INSERT INTO spdf_centre (centre, dep) SELECT x.centre, " + dbcalc::CentreDepartmentExpr("x.centre") +
+          " FROM (SELECT DISTINCT centre FROM spdf_line WHERE centre IS NOT NULL) x",
+      {});
   // Warning 1033 per cost centre whose new lines post to an account kept by department and that maps
   // to no department: the user maps it and calculates again, instead of completing each line.
   Run(ctx,
-      "INSERT INTO pl_co_ErrDetails (iErrorCode, cDeptID) SELECT DISTINCT 1033, x.centre FROM (SELECT " + centre +
-          " AS centre FROM pl_CO_CA_SPDf l WHERE l.iPeriod = :p AND l.cnum IS NULL AND (" + byDepartment("cborsjtid") +
-          " OR " + byDepartment("cledsjtid") + ")) x WHERE x.centre IS NOT NULL AND " + dbcalc::CentreDepartmentExpr("x.centre") +
-          " IS NULL ORDER BY x.centre",
-      b);
+      "INSERT INTO pl_co_ErrDetails (iErrorCode, cDeptID) SELECT DISTINCT 1033, x.centre FROM spdf_line x "
+      "JOIN spdf_centre c ON c.centre = x.centre WHERE (x.bor OR x.led) AND c.dep IS NULL ORDER BY x.centre",
+      {});
   // Then the departments, the line numbers and the lines' own figures (iCalAmo, beside which an
   // amount a user stores shows as the user's), in one pass over the new lines.
   Run(ctx,
-      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + department +
-          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + department +
-          " END, cnum = CAST(ID AS text), iCalAmo = iamo WHERE l.iPeriod = :p AND l.cnum IS NULL",
+      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN x.bor THEN c.dep END, "
+      "cleddepid = CASE WHEN x.led THEN c.dep END, cnum = CAST(l.ID AS text), iCalAmo = l.iamo "
+      "FROM spdf_line x LEFT JOIN spdf_centre c ON c.centre = x.centre "
+      "WHERE l.iPeriod = :p AND l.cnum IS NULL AND l.ID = x.ID",
       b);
 }
 
