@@ -2152,12 +2152,17 @@ TEST_F(CalculationSessions, AVoucherRunBetweenTheCheckAndTheRunRefusesTheRun) {
   const std::string runs =
       Scalar("select min(copernum) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 1 and copernum not like 'CA%'");
   ASSERT_NE(runs, "");
+  // Named as the ledger names the voucher: its type and its four-digit number.
+  const std::string named = Scalar(
+      "select max(csign) + '-' + right('000' + cast(max(ino_id) as varchar(10)), 4) from GL_accvouch where "
+      "coutsysname = N'CA' and coutno_id = N'" + runs + "' and isnull(coutsign, '') <> N'冲销凭证'");
+  ASSERT_NE(named, "");
   const auto vouched = Rows(lines);
   const auto results = Rows(kStatus);
   a.Type("OK\n");
   ASSERT_TRUE(WaitForOutput("a", "answer (", 2)) << spawn::ReadAll(dir_ / "a.out");
   const Ended refused = Finish(a, "a", "OK\n");
-  EXPECT_NE(BoxWith(refused.out, "检查之后，其他用户已用 1 月的凭证行生成了凭证（" + runs + "）：本次计算没有进行"), "")
+  EXPECT_NE(BoxWith(refused.out, "检查之后，其他用户已用 1 月的凭证行生成了凭证（" + named + "）：本次计算没有进行"), "")
       << refused.out;
   EXPECT_EQ(BoxWith(refused.out, "计算成功！"), "") << refused.out;
   EXPECT_EQ(Rows(lines), vouched);
