@@ -347,6 +347,23 @@ TEST_F(EndedRun, ARunWhoseVouchersTheLedgerSavedIsToldAsSaved) {
   }
 }
 
+// A run's vouchers as the ledger holds them, read from the run's lines: each number once however
+// many lines carry it, named by its highest type and number in the ledger (a reversal of it is not
+// it), in the ledger's order; a number the ledger lacks is unsaved; a line without a number, another
+// run's lines and another system's rows count for nothing.
+TEST_F(EndedRun, EachVoucherOfARunIsReadOnceAsTheLedgerHoldsIt) {
+  Exec("insert into CA_GenRunLine (iRun, ID, cNumber) values (7, 1, N'A'), (7, 2, N'A'), (7, 3, N'A'), "
+       "(7, 4, N'B'), (7, 5, N'B'), (7, 6, N'C'), (7, 7, null), (8, 8, N'D')");
+  Exec("insert into GL_accvouch (iperiod, csign, ino_id, coutsysname, coutno_id, coutsign) values "
+       "(1, N'记', 7, N'CA', N'A', null), (1, N'记', 8, N'CA', N'A', N'结转'), (1, N'记', 7, N'CA', N'A', ''), "
+       "(1, N'记', 9, N'CA', N'A', N'冲销凭证'), (1, N'记', 3, N'CA', N'B', null), (1, N'记', 4, N'GL', N'C', null), "
+       "(1, N'记', 5, N'CA', N'D', null)");
+  const ca::RunVouchers vouchers = ca::VouchersOfRun(ca::CurrentConn(), 7);
+  EXPECT_EQ(vouchers.saved, (std::vector<std::string>{"记-0003", "记-0008"}));
+  EXPECT_EQ(vouchers.unsaved, 1);
+  EXPECT_EQ(ca::VouchersOfRun(ca::CurrentConn(), 9).saved, std::vector<std::string>{});
+}
+
 // Of a run's two vouchers the ledger's window saved one, and the run's release failed on a full
 // disk. Whoever meets the run next is told which voucher is saved, by its ledger number, and that
 // the line of the other went back; that line is as before the run, the saved one stays built.

@@ -135,11 +135,13 @@ struct RunVoucher {
 std::vector<RunVoucher> LedgerVouchersOfRun(db::Connection& conn, const std::string& run) {
   std::vector<RunVoucher> vouchers;
   // Each voucher of the run once, with its ledger entries where the ledger holds it (a reversal of
-  // it is not it).
-  for (auto rs = conn.Execute("select l.cNumber, max(g.csign) as csign, max(g.ino_id) as ino_id from CA_GenRunLine l "
+  // it is not it). The run's numbers are taken once before the join: joined line by line, each of a
+  // voucher's lines read all its ledger rows, lines times rows.
+  for (auto rs = conn.Execute("select l.cNumber, max(g.csign) as csign, max(g.ino_id) as ino_id from (select cNumber "
+                              "from CA_GenRunLine where iRun = " + run + " and cNumber is not null group by cNumber) l "
                               "left join GL_accvouch g on g.coutsysname = N'CA' and g.coutno_id = l.cNumber and "
-                              "isnull(g.coutsign, '') <> N'冲销凭证' where l.iRun = " + run +
-                              " and l.cNumber is not null group by l.cNumber order by max(g.csign), max(g.ino_id)");
+                              "isnull(g.coutsign, '') <> N'冲销凭证' group by l.cNumber order by max(g.csign), "
+                              "max(g.ino_id)");
        rs && !rs->Eof(); rs->MoveNext()) {
     const com::Variant no = rs->Fields(2L).Value();
     vouchers.push_back({com::TextOf(rs->Fields(0L).Value()), com::TextOf(rs->Fields(1L).Value()),

@@ -467,6 +467,9 @@ void frmvocre::UndoUnsavedVouchers() {
   // A run not given back now is given back by the next one who meets it.
   m_Run = 0;
   m_RunWindow.reset();
+  // The give-back read the run's ledger rows and wrote its lines on this connection: the list shown
+  // again reads only what is still pending, and the pages stay in the file's cache.
+  RunStep([&] { CurrentConn().ReleaseCache(); });
 }
 
 }  // namespace ca
