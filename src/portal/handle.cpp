@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,20 +84,15 @@ class LockTransaction {
 com::Variant FieldOf(db::SuiteRecordset& rs, const char* name) { return rs(name); }
 
 // A table made before the holder and function columns were kept gets them, checked once per
-// database file and process: outside a transaction, so that a roll-back of the lock's own does not
-// take them away again (inside a caller's transaction they are checked every time).
+// database file and process.
 void EnsureHolderColumns(db::Connection& conn) {
-  static std::mutex mutex;
-  static std::set<std::string> checked;
-  const std::string file = conn.Folder() + "/" + conn.Catalog();
-  std::lock_guard<std::mutex> lock(mutex);
-  if (checked.count(file)) return;
-  auto lacks = [&](const char* column) {
-    return conn.Run(std::string("SELECT 1 FROM pragma_table_info('CA_control') WHERE lower(name) = '") + column + "'", {})
-        .rows.rows.empty();
-  };
-  const bool holder = lacks("iprocessid"), function = lacks("cfunction");
-  if (holder || function) {
+  db::OncePerFile(conn, "CA_control holder columns", [&] {
+    auto lacks = [&](const char* column) {
+      return conn.Run(std::string("SELECT 1 FROM pragma_table_info('CA_control') WHERE lower(name) = '") + column + "'", {})
+          .rows.rows.empty();
+    };
+    const bool holder = lacks("iprocessid"), function = lacks("cfunction");
+    if (!holder && !function) return;
     db::InTransaction(conn, [&] {
       if (holder) {
         conn.Run("ALTER TABLE CA_control ADD COLUMN cHost nvarchar(255) COLLATE SQLSRV", {});
@@ -107,8 +101,7 @@ void EnsureHolderColumns(db::Connection& conn) {
       }
       if (function) conn.Run("ALTER TABLE CA_control ADD COLUMN cFunction nvarchar(20) COLLATE SQLSRV", {});
     });
-  }
-  if (conn.TransactionLevel() == 0) checked.insert(file);
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -1956,6 +1957,16 @@ StatementResult Connection::CallProcedure(const std::string& name,
   }
   if (returnValue) *returnValue = context.ReturnValue();
   return context.Result();
+}
+
+void OncePerFile(Connection& conn, const std::string& what, const std::function<void()>& bring) {
+  static std::mutex mutex;
+  static std::set<std::string> done;
+  const std::string key = what + "\n" + conn.Folder() + "/" + conn.Catalog();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done.count(key)) return;
+  bring();
+  if (conn.TransactionLevel() == 0) done.insert(key);
 }
 
 void InTransaction(Connection& conn, const std::function<void()>& work, TransactionMode mode) {

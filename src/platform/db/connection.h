@@ -510,6 +510,11 @@ class Connection : public tsql::Executor {
 void InTransaction(Connection& conn, const std::function<void()>& work,
                    TransactionMode mode = TransactionMode::Deferred);
 
+// Runs `bring` (which brings the database up to what `what` needs) on `conn` until it has run
+// outside a transaction once in this process for the connection's file: inside a caller's
+// transaction a roll-back of the caller's could undo it, so it runs again the next time.
+void OncePerFile(Connection& conn, const std::string& what, const std::function<void()>& bring);
+
 // Opens a connection (make_shared + Open).
 ConnectionPtr OpenConnection(const std::string& connectionString);
 
