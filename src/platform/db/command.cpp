@@ -55,7 +55,7 @@ bool AsItIs(const Parameter& p) {
 // The dates a datetime column keeps as the text BindVariant binds (see tsql::StoreVariant).
 bool DatetimeInRange(double serial) { return serial >= -53690 && serial < 2958466; }
 
-std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n) + "}'"; }
+std::string Marker(size_t n) { return "'" + std::string(tsql::kParameterMarkerHead) + std::to_string(n) + "}'"; }
 
 // The "?" markers of a text, outside quotes, brackets and comments, become text literals that the
 // dialect translator carries through unchanged; they are turned into SQLite parameters afterwards.
@@ -75,7 +75,7 @@ std::string MarkParameters(const std::string& text, size_t* count) {
 // once. The text is read once, however many parameters a statement has (a block of locks binds
 // thousands). Throws naming the first parameter that cannot be placed.
 std::string PlaceParameters(const std::string& sql, size_t count, const std::string& original) {
-  static const std::string kHead = "'{morvane-parameter-";
+  static const std::string kHead = "'" + std::string(tsql::kParameterMarkerHead);
   struct Found {
     size_t at, size, n;
   };

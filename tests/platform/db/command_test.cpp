@@ -5,6 +5,7 @@
 
 #include "db_fixture.h"
 #include "platform/db/command.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
 
 namespace db::testing {
@@ -182,6 +183,47 @@ TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
   auto one = marked.Execute();
   EXPECT_EQ(one->RecordCount(), 1);
   EXPECT_EQ(one->Value("a?").ToString(), "n2");
+}
+
+// A parameter compares as the value bound to it: an id bound as a number finds its row through the
+// key (a whole table read for each line's edit otherwise), alone or in a list, and a number bound
+// as a text to a number column is converted, as SQL Server converts it.
+TEST_F(CommandTest, AParameterAgainstANumberColumnKeepsTheKeysIndex) {
+  Ddl(*conn_, "CREATE TABLE keyed (ID INTEGER PRIMARY KEY AUTOINCREMENT, iPeriod int, cName nvarchar(20) COLLATE SQLSRV)");
+  conn_->Execute("insert into keyed (iPeriod, cName) values (1, 'a'), (2, 'b'), (2, 'c')");
+  struct Case {
+    const char* text;
+    std::vector<com::Variant> values;
+    long rows;
+    bool byKey;  // the plan finds the rows through the key
+  } cases[] = {
+      {"select cName from keyed where ID = ?", {com::Variant(2)}, 1, true},
+      {"select cName from keyed where ID in (?, ?)", {com::Variant(1), com::Variant(3)}, 2, true},
+      {"select cName from keyed where iPeriod = ?", {com::Variant("2")}, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Command cmd;
+    cmd.ActiveConnection = conn_;
+    cmd.CommandText = c.text;
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      const int type = c.values[i].IsString() ? adVarWChar : adInteger;
+      cmd.GetParameters().Append(cmd.CreateParameter("p" + std::to_string(i), type, adParamInput, 20, c.values[i]));
+    }
+    std::vector<std::string> ran;
+    SetTrace([&](const TraceEvent& e) {
+      if (e.statement.find("FROM \"keyed\"") != std::string::npos) ran.push_back(e.statement);
+    });
+    auto rs = cmd.Execute();
+    SetTrace(nullptr);
+    EXPECT_EQ(rs->RecordCount(), c.rows);
+    ASSERT_EQ(ran.size(), 1u);
+    std::string plan;
+    for (const auto& row : conn_->Run("EXPLAIN QUERY PLAN " + ran.front(), {}).rows.rows) plan += row.back().ToString() + ";";
+    if (c.byKey) {
+      EXPECT_NE(plan.find("INTEGER PRIMARY KEY"), std::string::npos) << plan;
+    }
+  }
 }
 
 // A prepared command binds each row's values into the buffers of the row before: a shorter text

@@ -31,6 +31,14 @@ struct Lexeme {
   bool closed = true;     // a String, QuotedName or Comment closed before the text ends
 };
 
+// A command's "?" marker stands in the text the translator reads as the quoted text
+// '{morvane-parameter-N}' (N from 1): a value bound later, of the type it is bound with.
+inline constexpr std::string_view kParameterMarkerHead = "{morvane-parameter-";
+inline bool IsParameterMarker(std::string_view text) {
+  return text.size() > kParameterMarkerHead.size() && text.substr(0, kParameterMarkerHead.size()) == kParameterMarkerHead &&
+         text.back() == '}';
+}
+
 struct ScanMode {
   bool parameters = false;  // '?' is a Parameter (else Unknown)
   bool sqlite = false;      // `…` is a quoted name, as SQLite writes one

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/com/error.h"
+#include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/typing.h"
 #include "platform/db/tsql/scalar.h"
@@ -480,6 +481,11 @@ class Translator {
   // A text as SQL Server converts it to an int: a whole number (blanks and a sign around it).
   static bool LooksInteger(const std::string& s) { return LooksNumeric(s) && s.find('.') == std::string::npos; }
 
+  // A text literal a number column compares with as it stands: a whole number, or a command's
+  // parameter, whose value is bound with its own type (an id bound as a number keeps the key's
+  // index; a text bound to a number column is converted by the column's affinity).
+  static bool ComparesPlainWithNumbers(const std::string& lit) { return LooksInteger(lit) || IsParameterMarker(lit); }
+
   // The day a text literal is as a datetime where that is not its text: '' is 1900-01-01, an
   // unseparated yyyymmdd its day; "" otherwise (a date the lexer wrote canonically already).
   static std::string DayOfLiteral(const std::string& lit) {
@@ -531,7 +537,7 @@ class Translator {
       // A column against a text: a number column's type converts a text that is no whole number (or
       // refuses it); a date column's the text of a day written otherwise.
       std::string sql = same;
-      if (!LooksInteger(other->lit)) sql = Typed('U', col->term, RuntimeCompare(l, op, r), sql);
+      if (!ComparesPlainWithNumbers(other->lit)) sql = Typed('U', col->term, RuntimeCompare(l, op, r), sql);
       const std::string day = DayOfLiteral(other->lit);
       if (!day.empty()) {
         sql = Typed('H', col->term, "(" + (col == &l ? l.sql + " " + op + " " + QuoteText(day) : QuoteText(day) + " " + op + " " + r.sql) + ")", sql);
@@ -643,7 +649,7 @@ class Translator {
     }
     if (l.kind == Ex::Column && texts) {
       std::string sql = in;
-      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !LooksInteger(e.lit); })) {
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !ComparesPlainWithNumbers(e.lit); })) {
         sql = Typed('U', l.term, each([&](const Ex& item) { return RuntimeCompare(l, "=", item); }), sql);
       }
       if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !DayOfLiteral(e.lit).empty(); })) {
