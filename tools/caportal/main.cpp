@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -589,6 +590,10 @@ int main(int argc, char** argv) {
   // The portal runs as it was started, once: starting itself again with huge pages for all its
   // memory cost a start-up twice its own and paid in no run the performance page measures.
   db::KeepFreedResultMemory();
+  // SQLite counts every block it allocates and frees under a process-wide lock, for statistics the
+  // portal never reads: a start-up makes some hundred thousand of them, parsing the company's schema.
+  // Set before the first connection, which starts the engine.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   Args a;
   bool usage = false;
   std::string wrong = ParseArgs(argc, argv, a, usage);
