@@ -2,6 +2,7 @@
 // the demo company.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -319,6 +320,27 @@ TEST_F(StartUpDemo, NamesWithApostrophesAreWritten) {
   auto rows = Rows("select * from CA_ManuDepts order by 1");
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "07|O'Neil's shop|2|RW|");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A department's work centres are found by its code as stored, an apostrophe in it too; a department
+// without work centres of its own keeps its place.
+TEST_F(StartUpDemo, WorkCentresAreFoundByADepartmentCodeWithAnApostrophe) {
+  AddMachiningWorkCentres();
+  Exec("insert into department (cDepCode, cDepName) values ('O''8', 'shop ''8''')");
+  Exec("insert into sfc_workcenter (WcCode, Description, DeptCode) values ('WC''81', 'press', 'O''8')");
+  Exec("insert into ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) values ('O''8', 1, 0, 1), "
+       "('WC''81', 1, 1, 1)");
+  Login("demo");
+  ca::InitSystem();
+  ca::InitDeptRights();
+  auto rows = kAllRows;
+  rows.push_back("WC'81|press|1|RW|");
+  std::sort(rows.begin(), rows.end());
+  auto held = Rows("select * from CA_ManuDepts order by 1");
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, rows);
+  EXPECT_FALSE(ca::G().gDeptRight->Departments()->Exists("O'8"));
   EXPECT_TRUE(Boxes().empty());
 }
 
