@@ -284,6 +284,16 @@ void RowHashAfterFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(before & kRowHashBits));
 }
 
+// The collation and the functions every statement of the layer may name, on one handle.
+void RegisterOwnFunctions(sqlite3* handle, Connection* connection) {
+  RegisterCollation(handle);
+  RegisterDigest(handle);
+  tsql::RegisterRuntime(handle);
+  // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
+  sqlite3_create_function_v2(handle, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection,
+                             &RowHashAfterFunction, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 // ---- public process-wide settings ----
@@ -809,13 +819,13 @@ void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   try {
-    RegisterCollation(db_);
-    RegisterDigest(db_);
-    tsql::RegisterRuntime(db_);
-    // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
-    sqlite3_create_function_v2(db_, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, &RowHashAfterFunction,
-                               nullptr, nullptr, nullptr);
-    SyncFunctions();
+    // Registering the functions costs as much as a short query: a connection that runs no
+    // statement (start-up opens several that wait for a later function) is spared it (see Ready).
+    // A handle lent to the stores of its file has them from the start: a store runs on it at once.
+    if (kept) {
+      RegisterOwnFunctions(db_, this);
+      SyncFunctions();
+    }
     session_ = std::make_unique<tsql::Session>(*this);
     // Reads the file's header only: a file that is no database fails here, at the open, while
     // SQLite's reading of the whole schema waits for the first statement (see Ready).
@@ -847,6 +857,10 @@ void Connection::Ready() {
   } pending{originalPending_, originalPending_};
   originalPending_ = false;
   try {
+    if (!lending_) {
+      RegisterOwnFunctions(db_, this);
+      SyncFunctions();
+    }
     for (const char* pragma : kConnectionPragmas) Control(pragma);
     // The system database and tempdb are reached from every account database; attaching them
     // before the first statement keeps their first use inside a transaction possible (SQLite
