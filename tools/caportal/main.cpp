@@ -405,6 +405,18 @@ struct EndedSessionWords {
   std::function<std::string(const std::string& codes, int period)> truth;
 };
 
+// The module's scratch print database's file, made if not yet (morvane_scratch_database); empty when
+// the module does not tell.
+std::function<std::string()> ModuleScratchFile(const std::string& library) {
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return {};
+  using Entry = const char* (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_scratch_database"));
+  ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  if (!entry) return {};
+  return [entry] { return std::string(entry()); };
+}
+
 EndedSessionWords ModuleEndedSessionWords(const std::string& library) {
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!handle) return {};
@@ -741,6 +753,7 @@ int main(int argc, char** argv) {
     so.menuCodes = ModuleMenuCodes(a.module);
     so.startUpComplete = ModuleStartUpProbe(a.module, "morvane_startup_complete");
     so.startUpHeld = ModuleStartUpProbe(a.module, "morvane_startup_held");
+    so.scratchFile = ModuleScratchFile(a.module);
     so.launchFolder = launchFolder.string();
     const EndedSessionWords endedWords = ModuleEndedSessionWords(a.module);
     if (auto portal = standIns.portal)
