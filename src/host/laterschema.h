@@ -35,7 +35,7 @@ inline constexpr LaterTable kLaterTables[] = {
      ")"},
     {"CA_InputWrites",
      "CREATE TABLE CA_InputWrites (\n"
-     "  cTable  nvarchar(40) NOT NULL PRIMARY KEY,\n"
+     "  cTable  nvarchar(40) COLLATE SQLSRV NOT NULL PRIMARY KEY,\n"
      "  iWrites int NOT NULL\n"
      ")"},
 };

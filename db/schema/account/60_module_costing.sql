@@ -853,7 +853,7 @@ CREATE TABLE ca_onlia (
 -- transaction, for a row added or deleted, or changed in a column the digests read. A count starts
 -- at random whenever its triggers are made, so that a table made again never counts as it was.
 CREATE TABLE CA_InputWrites (
-  cTable  nvarchar(40) NOT NULL PRIMARY KEY,
+  cTable  nvarchar(40) COLLATE SQLSRV NOT NULL PRIMARY KEY,
   iWrites int NOT NULL
 );
 INSERT INTO CA_InputWrites (cTable, iWrites) VALUES
