@@ -191,13 +191,17 @@ bool frmvocre::CreateVouchers(bool merge) {
     const auto at = std::lower_bound(markedRows.begin(), markedRows.end(), std::make_pair(id, 0));
     return at != markedRows.end() && at->first == id ? at->second : -1;
   };
-  std::vector<std::string> markedIds;  // in the rows' order
+  std::vector<std::string> markedIds;
   for (const auto& [id, r] : inRowOrder)
     if (rowOfId(id) == r) markedIds.push_back(std::to_string(id));
   GiveBack(inRowOrder);
+  // Locked in the order of the lock table's key; the lines refused are named in the rows' order.
+  std::sort(markedIds.begin(), markedIds.end());
   std::vector<std::pair<std::string, std::string>> refused;
   if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
   GiveBack(markedIds);  // the ids the run holds are m_RunLocked now
+  std::stable_sort(refused.begin(), refused.end(),
+                   [&](const auto& a, const auto& b) { return rowOfId(std::stol(a.first)) < rowOfId(std::stol(b.first)); });
   for (const auto& [id, why] : refused) {
     const int r = rowOfId(std::stol(id));
     SGD1.SetTextMatrix(r, vocre::kMark, "");
