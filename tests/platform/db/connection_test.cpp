@@ -1026,6 +1026,7 @@ TEST_F(ConnectionTest, ValuesReadIntoARowStoreAreThoseReadAsVariants) {
       void Number(com::VarType type, double value) override { store->SetNumber(row, 0, type, value); }
       void Whole(long long value) override { store->SetWhole(row, 0, value); }
       void Text(std::string_view text) override { store->SetText(row, 0, text); }
+      void Decimal(std::string_view digits) override { store->CellsOf(row).SetDecimal(0, digits); }
     } cell;
     cell.store = &store;
     while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -212,6 +212,7 @@ struct SelectItem {
   std::string typeColumn;    // see Ex
   std::string cls = kUnknownClass;  // see Ex
   std::string term = UnknownTerm();  // see Ex
+  std::string exactText;  // see Ex
 };
 
 
@@ -1834,6 +1835,7 @@ class Translator {
     it.typeColumn = e.typeColumn;
     it.cls = e.cls;
     it.term = e.term;
+    it.exactText = e.exactText;
   }
 
   // The derived table a star of branch `c` brings the columns of (`*` over a branch of one table,
@@ -2447,6 +2449,7 @@ class Translator {
       SelectInto(program, s);
       return;
     }
+    DigitsToClient(s);
     std::string sql = EmitSelect(s);
     if (rowidOrdered_) {
       bool saved = rowidOrdered_;
@@ -2458,6 +2461,30 @@ class Translator {
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
+  }
+
+  // A query's result column that is a decimal result of more digits than a double keeps (a
+  // quotient to 20 places) goes to the client as its digits (tsql_decimal). Only where nothing in
+  // the statement orders, groups or compares by the column's value: SQLite would sort its blob
+  // after every number.
+  static void DigitsToClient(Select& s) {
+    if (s.cores.size() != 1) return;
+    SelectCore& c = s.cores[0];
+    if (c.distinct) return;
+    for (SelectItem& it : c.items) {
+      if (it.exactText.empty() || it.expr == 0 || !it.assignVar.empty()) continue;
+      const std::string alias = com::AsciiLower(it.outName);
+      bool ordered = false;
+      for (const OrderItem& o : s.order) {
+        ordered = ordered || o.sql.empty() || std::isdigit(static_cast<unsigned char>(o.sql[0])) ||
+                  (!alias.empty() && com::AsciiLower(o.sql).find(alias) != std::string::npos);
+      }
+      if (ordered) continue;
+      std::string sql = "tsql_decimal(" + it.exactText + ")";
+      const size_t expr = sql.size();
+      it.sql = std::move(sql) + it.sql.substr(it.expr);
+      it.expr = expr;
+    }
   }
 
   // A select that assigns a variable from its own rows and reads one it assigns (select @v = @v + x
