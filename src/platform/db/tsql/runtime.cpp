@@ -1176,7 +1176,12 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } else {
       // a decimal's digits stand as they are; another type's (money's two places) are written from them
       s = ValueText(argv[0]);
-      if (!(places > 0 && places <= 39)) s = NumberText(std::strtod(s.c_str(), nullptr), s, places, hasStyle, style);
+      com::Scaled units = 0;
+      if (!(places > 0 && places <= 39)) {
+        s = NumberText(std::strtod(s.c_str(), nullptr), s, places, hasStyle, style);
+      } else if (com::ParseScaled(s, static_cast<int>(places - 1), units)) {
+        s = com::ScaledText(units, static_cast<int>(places - 1), static_cast<int>(places - 1));  // a variable's digits to its scale
+      }
     }
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
       const std::string target = argc > 4 ? ValueText(argv[4]) : "nvarchar";

@@ -1012,6 +1012,8 @@ class Translator {
         if (declared != varTerms_.end()) e.term = declared->second;
         auto written = varDeclarations_.find(v.substr(1));
         if (written != varDeclarations_.end()) e.declared = written->second;
+        // its digits where it may hold more than a double keeps (see kDigitsParam)
+        if (WideDecimal(v.substr(1))) e.exactText = kDigitsParam + v.substr(1);
         return e;
       }
       case TokenKind::Symbol:
@@ -1766,6 +1768,7 @@ class Translator {
       Ex e = Expr();
       it.assignVar = v.substr(1);
       it.sql = e.sql;
+      it.exactText = e.exactText;
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
@@ -2439,7 +2442,10 @@ class Translator {
         st.typeNames.push_back(it.assignVar);  // as written, for the error text
       }
       st.accumulates = Accumulating(s, st.targets);
-      for (auto& it : c0.items) it.assignVar.clear();
+      for (auto& it : c0.items) {
+        if (!st.accumulates && !it.exactText.empty() && WideDecimal(it.assignVar)) it.sql = it.exactText;
+        it.assignVar.clear();
+      }
       st.sql = st.accumulates && !s.order.empty() && c0.simpleFrom ? OrderedRows(s) : EmitSelect(s);
       st.isQuery = true;
       Emit(program, st);
@@ -3157,9 +3163,20 @@ class Translator {
       st.kind = Step::Kind::Declare;
       st.targets.push_back(v);
       st.typeNames.push_back(t.text());
-      if (Sym("=")) st.sql = "SELECT " + Expr().sql;
+      if (Sym("=")) st.sql = "SELECT " + AssignedSql(v, Expr());
       Emit(program, st);
     } while (Sym(","));
+  }
+
+  // A variable declared decimal of more digits than a double keeps (decimal(38,30)): its value
+  // may be a Decimal, and what is assigned to it is its expression's digits where it has them.
+  bool WideDecimal(const std::string& variable) const {
+    auto written = varDeclarations_.find(com::AsciiLower(variable));
+    return written != varDeclarations_.end() && (written->second.name == "decimal" || written->second.name == "numeric") &&
+           written->second.length > 15;
+  }
+  std::string AssignedSql(const std::string& variable, const Ex& e) const {
+    return !e.exactText.empty() && WideDecimal(variable) ? e.exactText : e.sql;
   }
 
   void SetStatement(Program& program) {
@@ -3171,7 +3188,7 @@ class Translator {
       st.targets.push_back(com::AsciiLower(v));
       st.typeNames.push_back(v);
       Ex e = Expr();
-      st.sql = "SELECT " + e.sql;
+      st.sql = "SELECT " + AssignedSql(v, e);
       st.isQuery = true;
       Emit(program, st);
       return;
