@@ -509,6 +509,7 @@ tsql::StoreValue RowStore::AsStored(size_t row, size_t col, char* buf) const {
   switch (TypeAt(row, col)) {
     case com::VarType::Null: break;
     case com::VarType::String:
+    case com::VarType::Decimal:  // its digits, as a blob was read before it was one
       s.type = tsql::StoreValue::Text;
       s.text = TextOf(v);
       break;

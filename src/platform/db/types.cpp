@@ -103,6 +103,7 @@ int AdoTypeOfValue(const com::Variant& v) {
     case com::VarType::Integer: return adSmallInt;
     case com::VarType::Long: return adInteger;
     case com::VarType::Double: return adDouble;
+    case com::VarType::Decimal: return adNumeric;
     case com::VarType::Currency: return adCurrency;
     case com::VarType::Date: return adDBTimeStamp;
     case com::VarType::Boolean: return adBoolean;
