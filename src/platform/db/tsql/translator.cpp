@@ -2470,22 +2470,22 @@ class Translator {
   }
 
   // A query's result column that is a decimal result of more digits than a double keeps (a
-  // quotient to 20 places) goes to the client as its digits (tsql_decimal). Only where nothing in
-  // the statement orders, groups or compares by the column's value: SQLite would sort its blob
-  // after every number.
+  // quotient to 20 places) goes to the client as its digits (tsql_decimal). An ORDER BY that
+  // names the column (its alias, its place) orders by the number, as SQLite would sort the digits'
+  // blob after every number; a select distinct keeps the number, which it compares.
   static void DigitsToClient(Select& s) {
     if (s.cores.size() != 1) return;
     SelectCore& c = s.cores[0];
     if (c.distinct) return;
-    for (SelectItem& it : c.items) {
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      SelectItem& it = c.items[i];
       if (it.exactText.empty() || it.expr == 0 || !it.assignVar.empty()) continue;
-      const std::string alias = com::AsciiLower(it.outName);
-      bool ordered = false;
-      for (const OrderItem& o : s.order) {
-        ordered = ordered || o.sql.empty() || std::isdigit(static_cast<unsigned char>(o.sql[0])) ||
-                  (!alias.empty() && com::AsciiLower(o.sql).find(alias) != std::string::npos);
+      const std::string number = it.sql.substr(0, it.expr), alias = db::QuoteIdentifier(it.outName);
+      for (OrderItem& o : s.order) {
+        const bool place = !o.sql.empty() && std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+                           o.sql.size() < 4 && std::stoi(o.sql) == static_cast<int>(i) + 1;
+        if (place || (!it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias))) o.sql = number;
       }
-      if (ordered) continue;
       std::string sql = "tsql_decimal(" + it.exactText + ")";
       const size_t expr = sql.size();
       it.sql = std::move(sql) + it.sql.substr(it.expr);
