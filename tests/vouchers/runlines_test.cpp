@@ -242,6 +242,36 @@ TEST_F(RunLines, ALineAnotherUserIsEditingIsLeftOutAndNamedBySelectAllAndByTheRu
   }
 }
 
+// The run takes its locks in the order of the lock table's key, where "10" comes before "9": the
+// lines others hold are still named in the order of the list's rows.
+TEST_F(RunLines, LinesOthersAreEditingAreNamedInTheOrderOfTheRows) {
+  NoLinesNorVouchers();
+  Exec("delete from CA_control");
+  // Two lines whose ids differ in their count of digits (9 and 10, or 99 and 100, ...).
+  long first = Line("A", 10, "iOrder = 1");
+  for (int tries = 0; std::to_string(first + 1).size() == std::to_string(first).size(); ++tries) {
+    ASSERT_LT(tries, 2000);
+    Exec("delete from pl_CO_CA_SPDf where ID = " + std::to_string(first));
+    first = Line("A", 10, "iOrder = 1");
+  }
+  const long second = Line("A", 20, "iOrder = 2"), free = Line("A", 30, "iOrder = 3");
+  auto f = Open();
+  f->gAutoCard = false;
+  Press(*f, "deselall");
+  Boxes();
+  ASSERT_LT(RowOf(*f, first), RowOf(*f, second));
+  EditedByOther(second);
+  EditedByOther(first);
+  const std::string named = Label(*f, first) + ": " + HeldText() + "\r\n" + Label(*f, second) + ": " + HeldText();
+  SaveAll();
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.RunLeftOut", 2) +
+                                              "\r\n" + named});
+  EXPECT_EQ(Line(free, "cast(bbuild as int)"), "1");
+  EXPECT_EQ(Line(first, "isnull(copernum, 'null')") + Line(second, "isnull(copernum, 'null')"), "nullnull");
+  f->Unload();
+}
+
 // A marked line whose figures another user changed after the list showed them is named with what
 // the list showed and what is stored; Yes posts the stored figures, No posts nothing and the list
 // shows them. An unchanged line is posted without a question.

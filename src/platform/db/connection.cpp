@@ -218,6 +218,12 @@ com::Variant ValueOf(sqlite3_value* v) {
     case SQLITE_NULL: return com::Variant::Null();
     case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: return com::Variant(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+      com::Variant d;
+      if (DecimalBlob(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))), d)) return d;
+      [[fallthrough]];
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
       return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
@@ -495,9 +501,12 @@ com::Variant RowStore::Get(size_t row, size_t col) const {
     case com::VarType::Currency: return com::Variant::Currency(v.number);
     case com::VarType::Date: return com::Variant::FromDate(v.number);
     case com::VarType::String: return com::Variant(TextOf(v));
+    case com::VarType::Decimal: return com::Variant::FromDigits(TextOf(v));
     default: return com::Variant(v.number);
   }
 }
+
+double RowStore::DecimalNumber(const Value& v) { return std::strtod(std::string(TextOf(v)).c_str(), nullptr); }
 
 void RowStore::SetWhole(size_t row, size_t col, long long value) {
   double d = static_cast<double>(value);
@@ -510,6 +519,7 @@ tsql::StoreValue RowStore::AsStored(size_t row, size_t col, char* buf) const {
   switch (TypeAt(row, col)) {
     case com::VarType::Null: break;
     case com::VarType::String:
+    case com::VarType::Decimal:  // its digits, as a blob was read before it was one
       s.type = tsql::StoreValue::Text;
       s.text = TextOf(v);
       break;
@@ -682,6 +692,8 @@ void RowStore::Set(size_t row, size_t col, const com::Variant& v) {
       return SetNull(row, col);
     case com::VarType::String:
       return SetText(row, col, v.StrRef());
+    case com::VarType::Decimal:
+      return CellsOf(row).SetDecimal(col, v.StrRef());
     case com::VarType::Boolean:
     case com::VarType::Integer:
     case com::VarType::Long:

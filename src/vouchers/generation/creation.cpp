@@ -60,6 +60,18 @@ void FirstOfEachId(std::vector<std::pair<long, T>>& lines) {
               lines.end());
 }
 
+// `ids` in ascending order, each once, as lists of kIdsPerList ids for "id in (...)".
+std::vector<std::string> IdLists(std::vector<long> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::vector<std::string> lists;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i % kIdsPerList == 0) lists.emplace_back();
+    lists.back() += (i % kIdsPerList ? "," : "") + std::to_string(ids[i]);
+  }
+  return lists;
+}
+
 }  // namespace
 
 std::string frmvocre::ClaimStatements(const std::vector<std::string>& lists, const std::string& userId) {
@@ -179,13 +191,17 @@ bool frmvocre::CreateVouchers(bool merge) {
     const auto at = std::lower_bound(markedRows.begin(), markedRows.end(), std::make_pair(id, 0));
     return at != markedRows.end() && at->first == id ? at->second : -1;
   };
-  std::vector<std::string> markedIds;  // in the rows' order
+  std::vector<std::string> markedIds;
   for (const auto& [id, r] : inRowOrder)
     if (rowOfId(id) == r) markedIds.push_back(std::to_string(id));
   GiveBack(inRowOrder);
+  // Locked in the order of the lock table's key; the lines refused are named in the rows' order.
+  std::sort(markedIds.begin(), markedIds.end());
   std::vector<std::pair<std::string, std::string>> refused;
   if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
   GiveBack(markedIds);  // the ids the run holds are m_RunLocked now
+  std::stable_sort(refused.begin(), refused.end(),
+                   [&](const auto& a, const auto& b) { return rowOfId(std::stol(a.first)) < rowOfId(std::stol(b.first)); });
   for (const auto& [id, why] : refused) {
     const int r = rowOfId(std::stol(id));
     SGD1.SetTextMatrix(r, vocre::kMark, "");
@@ -221,6 +237,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::map<std::string, std::string> storedKinds;  // the name shown -> the stored kind
   std::vector<std::pair<long, uint32_t>> lineKinds;
   std::vector<std::string> lists;
+  std::vector<long> listed;  // the ids of `lists`
   m_LineIdList.clear();
   size_t inList = 0;
   for (int r = 1; r < SGD1.Rows(); ++r) {
@@ -238,11 +255,17 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
+    listed.push_back(id);
     m_LineIdList += (m_LineIdList.empty() ? "" : ",") + std::to_string(id);
     if (++inList == kIdsPerList) inList = 0;
   }
 
   FirstOfEachId(lineKinds);
+  // The same lines in lists of ascending ids, for the run's writes: a list in the rows' order spans
+  // the whole table, so that each list's writes went to pages all over the line table and the run's
+  // record, and a month's lists met each page again and again.
+  std::vector<std::string> keyLists = IdLists(listed);
+  GiveBack(listed);
 
   const std::string user = SqlEscape(userId);
   const std::string marked = "where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'" + user + "')";
@@ -354,11 +377,11 @@ bool frmvocre::CreateVouchers(bool merge) {
           // The run and what its lines hold before it, kept for a voucher the window does not save
           // (and for the next user, should this portal end while the window is open).
           RecordRun(conn, run, userId, CurrentLedger().ComputerName(), rows.table);
-          for (const std::string& list : lists) RecordRunLines(conn, run, list);
+          for (const std::string& list : keyLists) RecordRunLines(conn, run, list);
           conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
           // A list at a time: one batch of a month's lists is read whole into hundreds of thousands
           // of tokens before its first statement runs.
-          for (const std::string& list : lists) conn.Execute(ClaimStatements({list}, userId), nullptr, 128);
+          for (const std::string& list : keyLists) conn.Execute(ClaimStatements({list}, userId), nullptr, 128);
           compareWithShown(conn);
           auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
           if (!first || first->Eof()) {
@@ -371,9 +394,10 @@ bool frmvocre::CreateVouchers(bool merge) {
                            SqlEscape(rows.voucherType) + "' " + rows.condition,
                        nullptr, 128);
           BuildVoucherRows(conn, rows);
+          // A line has a row per side in #ZWTable, both of its voucher: the line is written once.
           conn.Execute("update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ "
                        "A.cnum ,ddate = '" +
-                           rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
+                           rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id and A.flag = 1",
                        nullptr, 128);
           RecordRunNumbers(conn, run);
           MarkLinesChanged(conn, periods, "CA0618");
@@ -440,6 +464,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   GiveBack(found);
   GiveBack(lineKinds);
   GiveBack(lists);
+  GiveBack(keyLists);
   rows.vouchers.clear();
   // So are the run's pages: the window reads the run's rows once on this connection and saves them
   // through its own, while this one's cache would keep both.

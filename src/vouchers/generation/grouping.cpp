@@ -43,6 +43,9 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   }
   std::vector<std::pair<int, std::string>> held;
   if (ids.empty()) return held;
+  // Locked in the order of the lock table's key and read in the order of the lines' ids: blocks
+  // in the rows' order each reached pages all over both tables.
+  std::sort(ids.begin(), ids.end());
   handle lock;
   SetUpLineLock(lock, "");
   std::vector<std::pair<std::string, std::string>> refused;
@@ -56,10 +59,15 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   } release{lock, taken};
   std::map<std::string, std::string> why(refused.begin(), refused.end());
   std::set<std::string> read;
+  std::vector<long> byId;
+  byId.reserve(taken.size());
+  for (const std::string& id : taken) byId.push_back(std::stol(id));
+  std::sort(byId.begin(), byId.end());
   constexpr size_t kBlock = 500;
-  for (size_t from = 0; from < taken.size(); from += kBlock) {
+  for (size_t from = 0; from < byId.size(); from += kBlock) {
     std::string list;
-    for (size_t i = from; i < std::min(taken.size(), from + kBlock); ++i) list += (list.empty() ? "" : ",") + taken[i];
+    for (size_t i = from; i < std::min(byId.size(), from + kBlock); ++i)
+      list += (list.empty() ? "" : ",") + std::to_string(byId[i]);
     db::SuiteRecordsetPtr rs;
     if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLinesQuery(list)); })) return held;
     for (;;) {

@@ -93,15 +93,20 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   // whole table, which grew with the square of a month's lines.
   conn.Execute("create index ix_tempZWTable01_ID on #tempZWTable01 (ID)", nullptr, db::adExecuteNoRecords);
 
-  // Each line's voucher number and label; one statement per voucher, its ids in lists.
+  // Each line's voucher number and label; one statement per voucher, its ids in lists. The lines
+  // of the table are all the run's: a run of one voucher numbers them in one pass over the table.
   for (const auto& [voucher, ids] : run.vouchers) {
+    const std::string set = "update #tempZWTable01 set CoutID = N'" + SqlEscape(voucher.first) + "', coutsign = N'" +
+                            SqlEscape(voucher.second) + "'";
+    if (run.vouchers.size() == 1) {
+      conn.Execute(set, nullptr, db::adExecuteNoRecords);
+      break;
+    }
     for (size_t first = 0; first < ids.size(); first += kIdsPerList) {
       std::string list;
       for (size_t i = first; i < ids.size() && i < first + kIdsPerList; ++i)
         list += (list.empty() ? "" : ",") + std::to_string(ids[i]);
-      conn.Execute("update #tempZWTable01 set CoutID = N'" + SqlEscape(voucher.first) + "', coutsign = N'" +
-                       SqlEscape(voucher.second) + "' where ID in (" + list + ")",
-                   nullptr, db::adExecuteNoRecords);
+      conn.Execute(set + " where ID in (" + list + ")", nullptr, db::adExecuteNoRecords);
     }
   }
 
