@@ -65,7 +65,8 @@ TEST_F(TextTest, KeysAreTrimmedTheLaterLineCountsAndTheLastLineNeedsNoBreak) {
                                           << "K.last\tLast";
   suite::Texts t(dir_, "yy-YY");
   const suite::Texts copy(t);
-  for (const suite::Texts* texts : {&t, &copy}) {
+  const suite::Texts* both[] = {&t, &copy};
+  for (const suite::Texts* texts : both) {
     EXPECT_TRUE(texts->Has("k.spaced "));
     std::string text;
     ASSERT_TRUE(texts->Find("K.SPACED", text));
