@@ -280,6 +280,8 @@ int32_t QueryViewsStamp(db::Connection& conn, std::vector<QueryView>& views, int
     for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
     hash = (hash ^ 0xffu) * 1099511628211ull;  // ends a text: "ab","c" and "a","bc" differ
   };
+  // Views another build of the translator made are made again: their translation may differ.
+  add(db::DialectBuild());
   for (auto& view : views) {
     add(view.definition);
     auto stored = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
@@ -333,9 +335,9 @@ void clsCAHelper::RebuildQueryViews() {
   }
   views.push_back({"caq_InvRate", std::move(rate)});
 
-  // Made again only when their texts or what the database keeps of them changed since they were
-  // last made: every start would otherwise translate them all to find them as they are. The
-  // database keeps the stamp in its user version.
+  // Made again only when their texts, what the database keeps of them or the translator's build
+  // changed since they were last made: every start would otherwise translate them all to find them
+  // as they are. The database keeps the stamp in its user version.
   int32_t kept = 0;
   if (QueryViewsStamp(*conn, views, &kept) == kept) return;
   // Two starts at once: the second waits for the first's write lock and finds its views.

@@ -1,9 +1,13 @@
 #include "platform/com/process.h"
 
+#include <elf.h>
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +75,51 @@ bool ProcessRunEnded(const ProcessRun& holder, const std::function<std::string(c
   if (ProcessEnded(holder.pid)) return true;
   const std::string now = ProcessTag(holder.pid);
   return !holder.tag.empty() && !now.empty() && asKept(now) != holder.tag;
+}
+
+std::string BuildIdOf(const void* address) {
+  struct Search {
+    uintptr_t address;
+    std::string id;
+  } search{reinterpret_cast<uintptr_t>(address), {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto& s = *static_cast<Search*>(data);
+        bool holds = false;
+        for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          holds = ph.p_type == PT_LOAD && s.address >= start && s.address < start + ph.p_memsz;
+        }
+        if (!holds) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+          const char* end = p + ph.p_memsz;
+          // Each note: its header, its name and its descriptor, each padded to four bytes.
+          while (p + sizeof(ElfW(Nhdr)) <= end) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, p, sizeof note);
+            const char* name = p + sizeof note;
+            const char* desc = name + ((note.n_namesz + 3) & ~3u);
+            if (desc + note.n_descsz > end) break;
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              static const char kHex[] = "0123456789abcdef";
+              for (unsigned k = 0; k < note.n_descsz; ++k) {
+                const auto b = static_cast<unsigned char>(desc[k]);
+                s.id += kHex[b >> 4];
+                s.id += kHex[b & 15];
+              }
+              return 1;
+            }
+            p = desc + ((note.n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;
+      },
+      &search);
+  return search.id;
 }
 
 }  // namespace com

@@ -37,4 +37,8 @@ const ProcessRun& ThisProcessRun();
 // living process's tag into that form.
 bool ProcessRunEnded(const ProcessRun& holder, const std::function<std::string(const std::string&)>& kept = {});
 
+// The build id the linker gave the loaded program or library that holds `address` (a function of
+// it), in hexadecimal: it changes with every build of different code. "" when it has none.
+std::string BuildIdOf(const void* address);
+
 }  // namespace com

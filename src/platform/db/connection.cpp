@@ -24,6 +24,7 @@
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/com/moneyrange.h"
+#include "platform/com/process.h"
 #include "platform/com/utf8.h"
 #include "platform/db/collation.h"
 #include "platform/db/digest.h"
@@ -786,6 +787,11 @@ bool AllocatorTunedByCaller() {
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   return (tunables && std::strstr(tunables, "malloc")) || std::getenv("MALLOC_TRIM_THRESHOLD_") ||
          std::getenv("MALLOC_MMAP_THRESHOLD_");
+}
+
+const std::string& DialectBuild() {
+  static const std::string build = com::BuildIdOf(reinterpret_cast<const void*>(&tsql::RegisterRuntime));
+  return build;
 }
 
 void KeepFreedResultMemory() {

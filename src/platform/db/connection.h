@@ -541,4 +541,8 @@ void KeepFreedResultMemory();
 // naming malloc, MALLOC_*_THRESHOLD_), which it keeps.
 bool AllocatorTunedByCaller();
 
+// Which build of the dialect's translator this process runs (its build id): what is kept translated
+// in a database (a view) is kept with it, so that another build's translation is made again.
+const std::string& DialectBuild();
+
 }  // namespace db

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/com/process.h"
@@ -97,3 +98,17 @@ TEST(ProcessTest, WhetherARecordsHolderHasEnded) {
 }
 
 }  // namespace
+
+TEST(ProcessTest, TheBuildIdOfTheObjectThatHoldsAFunction) {
+  // This program's own function and the C library's come from two objects, each with its id.
+  const std::string own = com::BuildIdOf(reinterpret_cast<const void*>(&com::BuildIdOf));
+  const std::string libc = com::BuildIdOf(reinterpret_cast<const void*>(&::getpid));
+  EXPECT_GE(own.size(), 16u);
+  EXPECT_EQ(own.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_FALSE(libc.empty());
+  EXPECT_NE(own, libc);
+  EXPECT_EQ(own, com::BuildIdOf(reinterpret_cast<const void*>(&com::ProcessEnded)));
+  // Memory of no loaded object has none.
+  const auto heap = std::make_unique<int>(1);
+  EXPECT_EQ(com::BuildIdOf(heap.get()), "");
+}
