@@ -10,15 +10,17 @@
 // over the run). The bench fails when the results of the two differ, or when the month is stale
 // right after its run.
 //
-// BM_ReCalStCost: a month already calculated, calculated again, as a user does after a correction:
+// BM_ReCalStCost: a month already calculated, calculated again after a correction, as a user does:
 // the month written as a company, the module started on it as the portal starts it, CA0411 run
-// through its dialog (the check, then the run) once, then checked and run again; the second run
-// (the run's locks, its transaction, the calculation, what it records) is timed. Against it, on
-// another copy, the hand-written calculation run once and again: its statements delete the month's
-// results before they calculate them. Counters as above, and vs_first: the second run over the
-// first in the same iteration; inputs: what the run records of its inputs (their digests) and the
-// check that reads them back later, timed alone on the same session after the second run (the
-// record in a transaction given back), over the second run.
+// through its dialog (the check, then the run) once, one material issue of the month corrected,
+// then checked and run again; the second run (the run's locks, its transaction, the calculation,
+// what it records) is timed. Against it, on another copy, the hand-written calculation run once,
+// the same correction, and run again: its statements delete the month's results before they
+// calculate them. Counters as above, and vs_first: the second run over the first in the same
+// iteration; inputs: what the run records of its inputs (their digests, after a correction as the
+// second run records them) and the check that reads them back later, timed alone on the same
+// session after the second run (the correction and the record in a transaction given back), over
+// the second run.
 //
 //   morvane_calc_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
 //   morvane_calc_bench --company DIR [--times N]   writes the bench's month (N times the items
@@ -235,6 +237,11 @@ bench::GeneratedMonth& GeneratedCompany(int factor) {
   return bench::Generated("recalc-bench", factor, Size, MORVANE_DB_DIR, true);
 }
 
+// A user's correction of the month's inputs: one material issue, a unit more at a little more money.
+constexpr const char* kCorrection =
+    "UPDATE ca_mabsw SET iQua = iQua + 1, iMoney = iMoney + 10 "
+    "WHERE rowid = (SELECT min(rowid) FROM ca_mabsw WHERE iPeriod = 1)";
+
 // Each iteration: the module's first run and its second on one copy of the company, then the
 // hand-written calculation's on another. The iteration's time is the module's second run.
 void BM_ReCalStCost(benchmark::State& state) {
@@ -248,7 +255,10 @@ void BM_ReCalStCost(benchmark::State& state) {
       bench::StartedDemo session(moduleCopy, suite::SerialFromYmd(2026, 1, 31));
       Times one, two;
       std::string failed = RunThroughTheDialog(session, one, false);
-      if (failed.empty()) failed = RunThroughTheDialog(session, two, true);
+      if (failed.empty()) {
+        ca::CurrentConn().Run(kCorrection, {});
+        failed = RunThroughTheDialog(session, two, true);
+      }
       if (!failed.empty()) {
         bench::Fail(state, "CA0411 on the company: " + failed);
         return;
@@ -260,6 +270,7 @@ void BM_ReCalStCost(benchmark::State& state) {
       // month-end close check them.
       db::Connection& conn = ca::CurrentConn();
       conn.BeginTrans(db::TransactionMode::Write);
+      conn.Run(kCorrection, {});
       inputs += Timed([&] { ca::RecordCalculationInputs(conn, 1); });
       conn.RollbackTrans();
       std::vector<std::string> changed;
@@ -272,6 +283,8 @@ void BM_ReCalStCost(benchmark::State& state) {
     handCopy = company.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
     std::string failed = db ? bench::HandCalculation(db, kVersion) : "cannot open";
+    if (failed.empty() && sqlite3_exec(db, kCorrection, nullptr, nullptr, nullptr) != SQLITE_OK)
+      failed = std::string("the correction: ") + sqlite3_errmsg(db);
     if (failed.empty()) hand += Timed([&] { failed = bench::HandCalculation(db, kVersion); });
     sqlite3_close(db);
     if (!failed.empty()) {

@@ -31,7 +31,11 @@ db::SuiteDatabase& CurrentSuiteDb(std::string_view source) { return Required(G()
 db::SuiteDatabase& CurrentTempDb(std::string_view source) { return Required(G().gTempDb, source); }
 iface::GlService& CurrentLedger(std::string_view source) { return Required(G().gGLService, source); }
 iface::TextService& CurrentTextService(std::string_view source) { return Required(G().gTextService, source); }
-db::ScratchDatabase& CurrentScratchDb(std::string_view source) { return Required(G().gScratchDb, source); }
+db::ScratchDatabase& CurrentScratchDb(std::string_view source) {
+  Globals& g = G();
+  if (!g.gScratchDb && g.gScratchMaker) g.gScratchDb = g.gScratchMaker();
+  return Required(g.gScratchDb, source);
+}
 db::ServerDataHelper& CurrentServerData(std::string_view source) { return Required(G().gServerData, source); }
 com::Dictionary& CurrentRunningFuncs(std::string_view source) { return Required(G().gRunningFuncs, source); }
 clsCAHelper& CurrentCAHelper(std::string_view source) { return Required(G().gCAHelper, source); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,6 +54,8 @@ struct Globals {
   std::shared_ptr<db::SuiteDatabase> gSuiteDb;
   std::shared_ptr<db::SuiteDatabase> gTempDb;
   std::shared_ptr<db::ScratchDatabase> gScratchDb;
+  // Makes gScratchDb at its first use through CurrentScratchDb (start-up sets it).
+  std::function<std::shared_ptr<db::ScratchDatabase>()> gScratchMaker;
   std::shared_ptr<db::ServerDataHelper> gServerData;
   std::shared_ptr<iface::GlService> gGLService;
   std::shared_ptr<db::SuiteDatabase> gLoginDb;

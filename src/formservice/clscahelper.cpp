@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/commonlogger.h"
@@ -26,6 +28,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/result.h"
 #include "platform/db/suite.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -249,15 +252,61 @@ void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
   }
 }
 
+namespace {
+
+// The query views, each with its definition ("view <name> as ...").
+struct QueryView {
+  std::string name;
+  std::string definition;
+  bool missing = false;  // as last read from the database
+};
+
+// A stamp of the views' definitions with what the database keeps of them: equal to the one kept
+// when nothing was altered or dropped since they were last made from the same texts.
+int32_t QueryViewsStamp(db::Connection& conn, std::vector<QueryView>& views, int32_t* kept) {
+  // One statement, so that what it reads is of one moment of the database; one pass over the schema.
+  std::string sql = "SELECT NULL, user_version FROM pragma_user_version UNION ALL "
+                    "SELECT name, sql FROM main.sqlite_master WHERE type = 'view' AND name COLLATE NOCASE IN (";
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  for (size_t i = 0; i < views.size(); ++i) {
+    const std::string bind = ":v" + std::to_string(i);
+    sql += (i ? ", " : "") + bind;
+    binds.emplace_back(bind, com::Variant(views[i].name));
+  }
+  const db::StatementResult r = conn.RunOwn(sql + ")", binds);
+  const auto& rows = r.rows.rows;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  auto add = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ 0xffu) * 1099511628211ull;  // ends a text: "ab","c" and "a","bc" differ
+  };
+  for (auto& view : views) {
+    add(view.definition);
+    auto stored = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+      return row.at(0).IsString() && com::AsciiLower(row[0].StrRef()) == com::AsciiLower(view.name);
+    });
+    view.missing = stored == rows.end() || !stored->at(1).IsString();
+    add(view.missing ? std::string("\x01missing") : stored->at(1).StrRef());
+  }
+  *kept = 0;
+  for (const auto& row : rows)
+    if (row.at(0).IsNull()) *kept = static_cast<int32_t>(row.at(1).ToLong());
+  // Positive and never 0, a database's user version until the views are first checked.
+  return static_cast<int32_t>(hash % 0x7ffffffeull) + 1;
+}
+
+}  // namespace
+
 void clsCAHelper::RebuildQueryViews() {
   auto& g = G();
   bool plain = IsBeforeCurPeriod() || g.gOption == 0;
   auto conn = detail::SuiteConn();
-  const std::pair<const char*, const char*> views[] = {{"CaQ_tempCO", "caq_coreal"},
-                                                       {"CaQ_tempCO_disable", "caq_coreal_disable"},
-                                                       {"CaQ_tempCO_all", "caq_coreal_all"}};
-  for (const auto& [view, source] : views) {
-    std::string sql = std::string("alter view ") + view + "\r\nas\r\n";
+  std::vector<QueryView> views;
+  const std::pair<const char*, const char*> coViews[] = {{"CaQ_tempCO", "caq_coreal"},
+                                                         {"CaQ_tempCO_disable", "caq_coreal_disable"},
+                                                         {"CaQ_tempCO_all", "caq_coreal_all"}};
+  for (const auto& [view, source] : coViews) {
+    std::string sql = std::string("view ") + view + "\r\nas\r\n";
     if (plain) {
       sql += std::string("   select * from ") + source;
     } else {
@@ -267,22 +316,36 @@ void clsCAHelper::RebuildQueryViews() {
              " and isnull(a.iMORouteSN,'') = isnull(b.iMORouteSN,'')"
              " and isnull(a.ompflag,0) = isnull(b.ompflag,0)";
     }
-    conn->Execute(sql);
+    views.push_back({view, std::move(sql)});
   }
   std::string rate;
   if (g.gAssMode) {
-    rate = "alter view caq_InvRate as\r\n"
+    rate = "view caq_InvRate as\r\n"
            "    select distinct cinvcode,isnull(case iGroupType when 0 then 1 when 2 then 1 else "
            "iChangRate end,1) as iRate,case iGroupType when 2 then 1 else 0 end as bEditable\r\n"
            "        from inventory A with(nolock)\r\n"
            "            left join ComputationUnit B on A.cCAComUnitCode=B.cComUnitCode and "
            "iGroupType = 1 ";
   } else {
-    rate = "alter view caq_InvRate as\r\n"
+    rate = "view caq_InvRate as\r\n"
            "    select distinct cinvcode,1 as iRate,0 as bEditable\r\n"
            "        from inventory A with(nolock) ";
   }
-  conn->Execute(rate);
+  views.push_back({"caq_InvRate", std::move(rate)});
+
+  // Made again only when their texts or what the database keeps of them changed since they were
+  // last made: every start would otherwise translate them all to find them as they are. The
+  // database keeps the stamp in its user version.
+  int32_t kept = 0;
+  if (QueryViewsStamp(*conn, views, &kept) == kept) return;
+  // Two starts at once: the second waits for the first's write lock and finds its views.
+  db::InTransaction(*conn, [&] {
+    // Read again under the lock: another start may have made them since.
+    if (QueryViewsStamp(*conn, views, &kept) == kept) return;
+    for (const auto& view : views) conn->Execute((view.missing ? "create " : "alter ") + view.definition);
+    const int32_t made = QueryViewsStamp(*conn, views, &kept);
+    if (made != kept) conn->RunOwn("PRAGMA main.user_version = " + std::to_string(made), {});
+  }, db::TransactionMode::Write);
 }
 
 void clsCAHelper::RefreshBatchmap(bool isLogin) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/taskgate.h"
+#include "core/globals.h"
 #include "formservice/clscahelper.h"
 #include "host/deps.h"
 #include "host/endedsession.h"
@@ -14,6 +15,7 @@
 #include "host/startup.h"
 #include "platform/com/error.h"
 #include "platform/com/module_library.h"
+#include "platform/db/suite.h"
 
 namespace ca {
 
@@ -108,6 +110,15 @@ extern "C" int morvane_create_object(const char* progId, void* outObject) {
 extern "C" int morvane_startup_complete() { return ca::StartUpComplete() ? 1 : 0; }
 
 extern "C" int morvane_startup_held() { return ca::StartUpHeld() ? 1 : 0; }
+
+// The scratch print database's file, made now if start-up left it to its first use; "" when there
+// is none (no start-up yet, or it cannot be made).
+extern "C" const char* morvane_scratch_database() {
+  thread_local std::string file;
+  file.clear();
+  com::Try([] { file = ca::CurrentScratchDb().Name(); });
+  return file.c_str();
+}
 
 // An ended session's functions as the portal tells the user of them at the next start, once the
 // module has started: each by its code and caption, and what is true of them now (codes: the lock

@@ -8,7 +8,11 @@
 #include "host/hostdb.h"
 #include "interfaces/gl.h"
 #include "interfaces/helpers.h"
+#include "platform/db/command.h"
 #include "platform/db/connection.h"
+#include "platform/db/procedures.h"
+#include "platform/db/suite.h"
+#include "platform/db/types.h"
 
 namespace ca {
 
@@ -106,6 +110,15 @@ void InitDeptRights() {
       if (entry) {
         auto deps = entry->Departments();
         using hostdb::Quote;
+        // The work centres of each department: one text with the department bound, translated and
+        // compiled once for all of them.
+        db::Command workCentres;
+        workCentres.ActiveConnection = CurrentSuiteDb().AdoConnection();
+        workCentres.CommandText =
+            "SELECT a.WcCode, a.Description FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
+            "a.WcCode = b.cDeptID WHERE (a.DeptCode = ?) AND (b.bIsWCID = 1)";
+        auto& deptParameter = workCentres.GetParameters();
+        deptParameter.Append(workCentres.CreateParameter("", db::adVarWChar, db::adParamInput, 20));
         // A code met again (a work centre that is also listed as a cost centre, a department
         // with two rights texts) is written once, with what came first.
         auto seen = [&](const std::string& key) { return deps->Exists(Trim(key)); };
@@ -113,13 +126,11 @@ void InitDeptRights() {
           std::string id = d["cDeptID"].ToString();
           std::string name = d["cDepName"].ToString();
           std::string func = d["cFuncId"].ToString();
-          auto wcs = hostdb::Query(
-              CurrentSuiteDb(),
-              "SELECT a.WcCode, a.Description FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
-              "a.WcCode = b.cDeptID WHERE (a.DeptCode = '" + Quote(id) + "') AND (b.bIsWCID = 1)");
+          deptParameter.Item(0L).Value = com::Variant(id);
+          const auto wcs = workCentres.ExecuteValues();
           if (!wcs.empty()) {
             for (const auto& w : wcs) {
-              std::string code = w["WcCode"].ToString(), desc = w["Description"].ToString();
+              std::string code = w.at(0).ToString(), desc = w.at(1).ToString();
               if (seen(code)) continue;
               auto item = deps->Add(Trim(code), Trim(desc), Trim(code), com::Variant(Trim(func)));
               item->SetValue(com::Variant(1));

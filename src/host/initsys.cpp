@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "host/deps.h"
 #include "host/hostdb.h"
@@ -50,6 +53,24 @@ void RemoveScratchAtExit(const std::string& file) {
         std::filesystem::remove(name + suffix, ec);
     });
   }
+}
+
+// The scratch print database in `file`, created with its tables; none when it cannot be created
+// (its use then raises error 91, as a database that is not there).
+std::shared_ptr<db::ScratchDatabase> MakeScratch(const std::string& file) {
+  std::shared_ptr<db::ScratchDatabase> scratch;
+  Skip([&] { scratch = hostdb::CreateScratch(file); });
+  if (!scratch) return nullptr;
+  RemoveScratchAtExit(file);
+  for (const char* t : kScratchTables)
+    Skip([&] { hostdb::ExecuteScratch(*scratch, std::string("CREATE TABLE ") + t + " (" + FieldsDdl() + ")"); });
+  Skip([&] {
+    hostdb::ExecuteScratch(*scratch, std::string("CREATE TABLE DynTemplet (") + "[iType] LONG, [iX] LONG, " +
+                                         "[iY] LONG, [iW] LONG, " + "[iH] LONG, [cFontName] TEXT (50), " +
+                                         "[iFontSize] LONG, [cText] TEXT(255), " +
+                                         "[iSection] LONG, [iAlignment] LONG, " + "[cFontAttr] TEXT (4))");
+  });
+  return scratch;
 }
 
 }  // namespace
@@ -124,27 +145,16 @@ void InitSystem() {
     hostdb::OpenSuiteDatabase(CurrentTempDb(), cs);
   });
 
-  // 4. The scratch print database, afresh, one file per process.
+  // 4. The scratch print database, afresh, one file per process: made where a print first needs
+  // it (most sessions print nothing, and the file with its log cost a start-up more than its
+  // queries), a file an earlier process of the same id left gone now.
   Skip([&] {
     std::string file = ScratchDbFileName();
     if (g.gScratchDb) hostdb::CloseScratch(CurrentScratchDb());
+    g.gScratchDb.reset();
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    g.gScratchDb = hostdb::CreateScratch(file);
-    RemoveScratchAtExit(file);
-  });
-  for (const char* t : kScratchTables) {
-    Skip([&] {
-      hostdb::ExecuteScratch(CurrentScratchDb(),
-                             std::string("CREATE TABLE ") + t + " (" + FieldsDdl() + ")");
-    });
-  }
-  Skip([&] {
-    hostdb::ExecuteScratch(CurrentScratchDb(),
-                           std::string("CREATE TABLE DynTemplet (") + "[iType] LONG, [iX] LONG, " +
-                               "[iY] LONG, [iW] LONG, " + "[iH] LONG, [cFontName] TEXT (50), " +
-                               "[iFontSize] LONG, [cText] TEXT(255), " +
-                               "[iSection] LONG, [iAlignment] LONG, " + "[cFontAttr] TEXT (4))");
+    g.gScratchMaker = [file] { return MakeScratch(file); };
   });
 
   // 5. The login period and its dates.

@@ -1,6 +1,9 @@
 // The tables and columns the account database gained after companies were first made.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace db {
 class Connection;
 }
@@ -30,13 +33,44 @@ inline constexpr LaterTable kLaterTables[] = {
      "  cWriter         nvarchar(20) COLLATE SQLSRV,\n"
      "  cWriterComputer nvarchar(100) COLLATE SQLSRV\n"
      ")"},
+    {"CA_InputWrites",
+     "CREATE TABLE CA_InputWrites (\n"
+     "  cTable  nvarchar(40) COLLATE SQLSRV NOT NULL PRIMARY KEY,\n"
+     "  iWrites int NOT NULL\n"
+     ")"},
 };
 
 inline constexpr LaterColumn kLaterColumns[] = {
     {"pl_CO_CA_SPDf", "iCalAmo", "money"},
+    {"pl_CO_CalInputs", "cStamp", "nvarchar(200) COLLATE SQLSRV"},
 };
 
-// Gives an account database made before them the tables and columns above, checked once per
+// A table whose writes CA_InputWrites counts: its three triggers (a row added, deleted, or changed
+// in one of `columns`, the columns the calculation's digests read of it) raise its count.
+struct CountedTable {
+  const char* name;
+  const char* columns;
+};
+
+inline constexpr CountedTable kCountedTables[] = {
+    {"ca_mabsw", "iPeriod, iRealCOID, cInvCode, iQua, iMoney"},
+    {"inventory", "cInvCode, cInvCCode, cComUnitCode"},
+    {"IA_Subsidiary",
+     "iMonth, dVouDate, bRdFlag, bSale, cVouType, cRdCode, cInvCode, cWhCode, cDepCode, iInQuantity, iOutQuantity, "
+     "iInCost, iOutCost, iAInPrice, iAOutPrice, iDebitDifCost"},
+    {"pl_CO_InvStdPrice", "COVersion, cInvCode, fInvStdCost, fOmCostB"},
+    {"pl_CO_bom_opcomponent", "COVersion, bomid, ComponentId, ByproductFlag, BaseQty"},
+    {"pl_CO_bom_AmoCosts", "COVersion, bomid, cAmoID, fStdCostB"},
+};
+
+// A counted table's trigger: its name and its statement as the schema declares it.
+struct CountTrigger {
+  std::string name, definition;
+};
+std::vector<CountTrigger> CountTriggers(const CountedTable& table);
+
+// Gives an account database made before them the tables, columns and triggers above (a table's
+// count started afresh with its triggers), checked once per
 // database file and process. A database that has them all is only read.
 void AddLaterAccountSchema(db::Connection& conn);
 

@@ -125,6 +125,56 @@ TEST_F(Helper, ChangeOptionWritesFormatsAndRedefinesTheViews) {
   Scalar("select count(*) from caq_InvRate");
 }
 
+// The views are translated and made again only when they or the texts they are made from changed.
+TEST_F(Helper, TheViewsAreMadeAgainOnlyWhenTheyOrTheirTextsChange) {
+  auto helper = std::make_shared<ca::clsCAHelper>();
+  auto& g = ca::G();
+  g.gOption = 1;
+  g.gAssMode = true;
+  helper->ChangeOption(false, 0, 0);
+  auto viewSql = [&](const std::string& name) {
+    return Scalar("select sql from sqlite_master where type='view' and name='" + name + "'").ToString();
+  };
+  const std::string made = viewSql("CaQ_tempCO_all"), rate = viewSql("caq_InvRate");
+  std::vector<std::string> run;  // what the start ran of the views' texts and of the stamp's
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.original.rfind("alter view", 0) == 0 || e.original.rfind("create view", 0) == 0 ||
+        e.statement.find("user_version =") != std::string::npos)
+      run.push_back(e.original.empty() ? e.statement : e.original);
+  });
+  helper->ChangeOption(false, 0, 0);
+  EXPECT_TRUE(run.empty()) << run.front();
+  struct Case {
+    const char* what;
+    const char* change;  // done to the database between two starts, "" for none
+    bool assMode;
+    bool altered;  // the views' texts are run (translated) again
+  };
+  const Case cases[] = {
+      {"a view dropped", "drop view CaQ_tempCO_all", true, true},
+      {"a view given another definition", "alter view caq_InvRate as select cinvcode from inventory", true, true},
+      {"nothing changed since", "", true, false},
+      {"another option", "", false, true},
+      {"the option back", "", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.change) Exec(c.change);
+    g.gAssMode = c.assMode;
+    run.clear();
+    helper->ChangeOption(false, 0, 0);
+    EXPECT_EQ(!run.empty(), c.altered);
+    if (c.assMode) {
+      EXPECT_EQ(viewSql("CaQ_tempCO_all"), made);
+      EXPECT_EQ(viewSql("caq_InvRate"), rate);
+    } else {
+      EXPECT_NE(viewSql("caq_InvRate"), rate);
+    }
+  }
+  db::SetTrace(nullptr);
+  Scalar("select count(*) from CaQ_tempCO_all");
+}
+
 TEST_F(Helper, BatchMapRefreshedOnlyWhenTheOptionsAskForIt) {
   int calls = 0;
   ca::Registry().AddAction("proc", "refreshbatchmap", [&](com::Dictionary& r) {

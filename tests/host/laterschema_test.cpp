@@ -62,7 +62,27 @@ std::string DeclaredTable(const std::string& table) {
   return "";
 }
 
+// The CREATE TRIGGER statement named `name` in the account schema's scripts, normalised, without
+// its closing semicolon; "" when none.
+std::string DeclaredTrigger(const std::string& name) {
+  for (const auto& e : std::filesystem::directory_iterator(MORVANE_DB_DIR "/schema/account")) {
+    std::ostringstream text;
+    text << std::ifstream(e.path()).rdbuf();
+    const std::string script = Normal(text.str());
+    const size_t at = script.find("CREATE TRIGGER " + name + " ");
+    if (at == std::string::npos) continue;
+    const size_t end = script.find("; END;", at);
+    return end == std::string::npos ? "" : script.substr(at, end + 5 - at);
+  }
+  return "";
+}
+
 TEST(LaterSchema, EachTableAndColumnIsTheSchemasDeclaration) {
+  for (const auto& t : ca::kCountedTables)
+    for (const ca::CountTrigger& trigger : ca::CountTriggers(t)) {
+      SCOPED_TRACE(trigger.name);
+      EXPECT_EQ(Normal(trigger.definition), DeclaredTrigger(trigger.name));
+    }
   for (const auto& t : ca::kLaterTables) {
     SCOPED_TRACE(t.name);
     EXPECT_EQ(Normal(t.definition), DeclaredTable(t.name));
@@ -94,6 +114,22 @@ class LaterSchemaStart : public DemoFolder {
         out.push_back(joined);
       }
     return out;
+  }
+  // A query in SQLite's own words on the account database: its rows, values joined by "|".
+  std::vector<std::string> Sqlite(const std::string& sql) {
+    db::Connection conn;
+    conn.Open(server::ConnectionString(dir_, server::kAccountCatalog));
+    std::vector<std::string> out;
+    for (const auto& row : conn.Run(sql, {}).rows.rows) {
+      std::string joined;
+      for (const auto& v : row) joined += (joined.empty() ? "" : "|") + (v.IsNull() ? std::string("NULL") : v.ToString());
+      out.push_back(joined);
+    }
+    return out;
+  }
+  std::string SqliteValue(const std::string& sql) {
+    const auto rows = Sqlite(sql);
+    return rows.empty() ? "(none)" : rows[0];
   }
   // The statements of a start-up that change the account database's tables (the scratch print
   // database of each start is made afresh).
@@ -129,6 +165,71 @@ TEST_F(LaterSchemaStart, AnOlderCompanyGetsWhatItLacks) {
   EXPECT_THROW(Exec("update CA_LineChange set cWriter = N'" + std::string(21, 'x') + "'"), com::Error);
   Exec("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, iCalAmo) values (N'x', 1, 10, 12.345678)");
   EXPECT_EQ(Value("select iCalAmo from pl_CO_CA_SPDf where cType = N'x'"), "12.3457");
+}
+
+// A company made before writes were counted: start-up gives it the count table, the stamp column
+// and each counted table's three triggers, and the counts then follow the writes the digests read.
+TEST_F(LaterSchemaStart, ACompanyWithoutWriteCountsGetsThem) {
+  const std::string triggers = "select count(*) from sqlite_master where type = 'trigger' and name like 'CA_InputWrites%'";
+  ASSERT_EQ(SqliteValue(triggers), "18");
+  for (const auto& t : ca::kCountedTables)
+    for (const ca::CountTrigger& trigger : ca::CountTriggers(t)) ExecSqlite("DROP TRIGGER " + trigger.name);
+  ExecSqlite("DROP TABLE CA_InputWrites");
+  ExecSqlite("ALTER TABLE pl_CO_CalInputs DROP COLUMN cStamp");
+
+  EXPECT_EQ(StartUpDdl().size(), 20u);
+  EXPECT_EQ(SqliteValue(triggers), "18");
+  EXPECT_EQ(SqliteValue("select count(*) from pragma_table_info('pl_CO_CalInputs') where name = 'cStamp'"), "1");
+  EXPECT_EQ(Sqlite("select cTable from CA_InputWrites order by lower(cTable)"),
+            (std::vector<std::string>{"ca_mabsw", "IA_Subsidiary", "inventory", "pl_CO_bom_AmoCosts",
+                                      "pl_CO_bom_opcomponent", "pl_CO_InvStdPrice"}));
+  const std::string count = "select iWrites from CA_InputWrites where cTable = 'ca_mabsw'";
+  const long long before = std::stoll(SqliteValue(count));
+  struct Case {
+    const char* write;
+    long long raised;
+  } cases[] = {
+      {"insert into ca_mabsw (iPeriod, iRealCOID, cInvCode, iQua, iMoney) values (9, 1, 'M001', 2, 3)", 1},
+      {"update ca_mabsw set iRdCode = '999' where iPeriod = 9", 0},
+      {"update ca_mabsw set iQua = 3 where iPeriod = 9", 1},
+      {"delete from ca_mabsw where iPeriod = 9", 1},
+  };
+  long long expected = before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write);
+    ExecSqlite(c.write);
+    expected += c.raised;
+    EXPECT_EQ(std::stoll(SqliteValue(count)), expected);
+  }
+}
+
+// A counted table made again (its triggers gone with it): start-up makes its triggers and starts its
+// count afresh, so that a digest taken of the table before is not taken as still holding.
+TEST_F(LaterSchemaStart, ATableMadeAgainGetsItsTriggersAndAFreshCount) {
+  const std::string counts = "select cTable, iWrites from CA_InputWrites order by cTable";
+  const auto before = Sqlite(counts);
+  const std::string made = SqliteValue("select sql from sqlite_master where type = 'table' and name = 'ca_mabsw'");
+  ExecSqlite("CREATE TABLE kept AS SELECT * FROM ca_mabsw; DROP TABLE ca_mabsw; " + made +
+             "; INSERT INTO ca_mabsw SELECT * FROM kept; DROP TABLE kept");
+  ASSERT_EQ(SqliteValue("select count(*) from sqlite_master where type = 'trigger' and tbl_name = 'ca_mabsw'"), "0");
+
+  EXPECT_EQ(StartUpDdl().size(), 3u);
+  EXPECT_EQ(SqliteValue("select count(*) from sqlite_master where type = 'trigger' and tbl_name = 'ca_mabsw'"), "3");
+  const auto after = Sqlite(counts);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i].rfind("ca_mabsw|", 0) == 0)
+      EXPECT_NE(after[i], before[i]);
+    else
+      EXPECT_EQ(after[i], before[i]);
+}
+
+// The count table lost while the triggers stay (each write of a counted table then fails): start-up
+// makes it again with every count.
+TEST_F(LaterSchemaStart, TheCountTableMadeAgainGetsEveryCount) {
+  ExecSqlite("DROP TABLE CA_InputWrites");
+  EXPECT_EQ(StartUpDdl().size(), 1u);
+  EXPECT_EQ(SqliteValue("select count(*) from CA_InputWrites where iWrites is not null"), "6");
 }
 
 // A company that has them: start-up only reads, whatever it finds.

@@ -83,6 +83,7 @@ TEST_F(CompleteStartUp, EachServiceIsReachedThroughItsOwnAccessor) {
   ASSERT_TRUE(ca::StartUpComplete());
   ca::StCost();  // the calculation's and the versions' instances are made on first use
   ca::UnitStCost();
+  ca::CurrentScratchDb();  // and the scratch print database, as start-up set it to be made
   struct Case {
     const char* member;
     std::function<const void*()> held;
@@ -117,6 +118,7 @@ TEST_F(CompleteStartUp, EachServiceIsReachedThroughItsOwnAccessor) {
     SCOPED_TRACE(c.member);
     ca::G() = started;
     c.drop();
+    ca::G().gScratchMaker = nullptr;  // else the emptied scratch database would be made again
     const std::string text = com::StandardErrorText(91);  // as a hand guard with the runtime's text said it
     for (const std::string& source : {std::string(c.member), std::string("frmKMSet")}) {
       try {

@@ -2,11 +2,15 @@
 // the demo company.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/demo.h"
+#include "core/globals.h"
 #include "host/deptrights.h"
 #include "host/initsys.h"
 #include "host/startup.h"
@@ -14,6 +18,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 
 namespace {
@@ -89,12 +94,32 @@ TEST_F(StartUpDemo, InitSystemBuildsTheGlobalState) {
   EXPECT_FALSE(g.gFAInUse);
   EXPECT_NE(g.gHelpFile.find("zh-CN"), std::string::npos);
   EXPECT_TRUE(Boxes().empty());
-  // The scratch print database of this process, afresh, with its three tables.
-  ASSERT_TRUE(g.gScratchDb);
-  EXPECT_EQ(g.gScratchDb->Name(), ca::ScratchDbFileName());
-  auto tables = g.gScratchDb->TableNames();
+  // The scratch print database of this process, afresh, with its three tables: made at its first
+  // use, a file of an earlier process of the same id gone at the start.
+  EXPECT_FALSE(g.gScratchDb);
+  EXPECT_FALSE(std::filesystem::exists(ca::ScratchDbFileName()));
+  auto& scratch = ca::CurrentScratchDb();
+  EXPECT_EQ(&scratch, g.gScratchDb.get());
+  EXPECT_EQ(scratch.Name(), ca::ScratchDbFileName());
+  auto tables = scratch.TableNames();
   for (const char* t : {"RepTitle", "RepTail", "DynTemplet"})
     EXPECT_NE(std::find(tables.begin(), tables.end(), t), tables.end()) << t;
+  scratch.Execute("INSERT INTO RepTitle (FIELD0) VALUES ('kept')");
+  EXPECT_EQ(&ca::CurrentScratchDb(), &scratch);
+  EXPECT_EQ(scratch.OpenRecordset("RepTitle")->RecordCount(), 1);
+}
+
+// A scratch file that a process of the same id left is not taken for this one's.
+TEST_F(StartUpDemo, TheScratchDatabaseIsMadeAfresh) {
+  {
+    std::ofstream stale(ca::ScratchDbFileName(), std::ios::binary);
+    stale << "not a database";
+  }
+  Login();
+  ca::InitSystem();
+  EXPECT_FALSE(std::filesystem::exists(ca::ScratchDbFileName()));
+  auto& scratch = ca::CurrentScratchDb();
+  EXPECT_EQ(scratch.OpenRecordset("RepTitle")->RecordCount(), 0);
 }
 
 // The database object works on the module's connection when that is open on the login's database;
@@ -129,9 +154,9 @@ TEST_F(StartUpDemo, TheDatabaseObjectSharesTheModuleConnection) {
 TEST_F(StartUpDemo, StaleScratchDatabaseIsReplacedByAnEmptyOne) {
   Login();
   ca::InitSystem();
-  ca::G().gScratchDb->Execute("insert into RepTitle (FIELD0) values ('old')");
+  ca::CurrentScratchDb().Execute("insert into RepTitle (FIELD0) values ('old')");
   ca::InitSystem();
-  auto rs = ca::G().gScratchDb->OpenRecordset("select count(*) from RepTitle");
+  auto rs = ca::CurrentScratchDb().OpenRecordset("select count(*) from RepTitle");
   EXPECT_EQ(rs->GetField(0L).Value().ToLong(), 0);
 }
 
@@ -319,6 +344,27 @@ TEST_F(StartUpDemo, NamesWithApostrophesAreWritten) {
   auto rows = Rows("select * from CA_ManuDepts order by 1");
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "07|O'Neil's shop|2|RW|");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A department's work centres are found by its code as stored, an apostrophe in it too; a department
+// without work centres of its own keeps its place.
+TEST_F(StartUpDemo, WorkCentresAreFoundByADepartmentCodeWithAnApostrophe) {
+  AddMachiningWorkCentres();
+  Exec("insert into department (cDepCode, cDepName) values ('O''8', 'shop ''8''')");
+  Exec("insert into sfc_workcenter (WcCode, Description, DeptCode) values ('WC''81', 'press', 'O''8')");
+  Exec("insert into ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) values ('O''8', 1, 0, 1), "
+       "('WC''81', 1, 1, 1)");
+  Login("demo");
+  ca::InitSystem();
+  ca::InitDeptRights();
+  auto rows = kAllRows;
+  rows.push_back("WC'81|press|1|RW|");
+  std::sort(rows.begin(), rows.end());
+  auto held = Rows("select * from CA_ManuDepts order by 1");
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, rows);
+  EXPECT_FALSE(ca::G().gDeptRight->Departments()->Exists("O'8"));
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "host/laterschema.h"
 #include "host/openers.h"
 #include "host/startup.h"
 #include "platform/db/diagnostics.h"
@@ -143,6 +145,105 @@ TEST_F(CalcInputsTest, TheListNamesEverythingTheCalculationReads) {
       EXPECT_TRUE(seen.reads.at(table).count(column))
           << "the list names " << table << "." << column << ", which the calculation does not read";
   }
+}
+
+// The columns the digests read of a counted table are the columns whose change raises its count:
+// a change of any other leaves the month standing. And a digest's statement names each table it
+// reads after FROM or JOIN, where the digests look for the counts it stands on.
+TEST_F(CalcInputsTest, ACountedTableCountsTheWritesOfEveryColumnTheDigestsRead) {
+  std::map<std::string, std::set<std::string>> read;
+  db::SetAccessTrace([&](const db::AccessEvent& e) {
+    if (e.statement.find("morvane_digest") == std::string::npos || e.database != "main") return;
+    const std::string table = Lower(e.table), text = Lower(e.statement);
+    EXPECT_TRUE(text.find("from " + table + " ") != std::string::npos ||
+                text.find("join " + table + " ") != std::string::npos)
+        << table << " in " << e.statement;
+    if (!e.column.empty()) read[table].insert(Lower(e.column));
+  });
+  Calculate();
+  db::SetAccessTrace(nullptr);
+  ASSERT_EQ(status, "计算成功");
+  for (const auto& t : ca::kCountedTables) {
+    SCOPED_TRACE(t.name);
+    std::set<std::string> counted;
+    std::istringstream in(t.columns);
+    for (std::string c; std::getline(in, c, ',');) counted.insert(Lower(Words(c.c_str()).front()));
+    ASSERT_TRUE(read.count(Lower(t.name)));
+    for (const std::string& column : read.at(Lower(t.name))) EXPECT_TRUE(counted.count(column)) << column;
+  }
+}
+
+// A digest is taken again only of the counted tables written since it was taken, by this session or
+// another; a write of a column no digest reads raises no count and leaves the month standing.
+TEST_F(CalcInputsTest, OnlyTheCountedTablesWrittenSinceAreDigestedAgain) {
+  // The counted tables the digests of a step read.
+  const std::set<std::string> counted = {"ca_mabsw",          "inventory",           "ia_subsidiary",
+                                         "pl_co_invstdprice", "pl_co_bom_amocosts", "pl_co_bom_opcomponent"};
+  auto digested = [&](const std::function<void()>& step) {
+    std::set<std::string> tables;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (e.statement.find("morvane_digest") == std::string::npos) return;
+      const std::string text = Lower(e.statement);
+      for (const std::string& t : counted)
+        if (text.find(" from " + t + " t") != std::string::npos) tables.insert(t);
+    });
+    step();
+    db::SetTrace(nullptr);
+    return tables;
+  };
+  const std::set<std::string> none;
+  EXPECT_EQ(digested([&] { Calculate(); }), counted);
+  ASSERT_EQ(status, "计算成功");
+  EXPECT_EQ(Rows("select cFunction from pl_CO_CalInputs where iPeriod = 1 and cStamp is not null order by cFunction"),
+            (std::vector<std::string>{"bom_AmoCosts", "bom_opcomponent", "IASubsidiary", "InvStdPrice", "items",
+                                      "mabsw"}));
+  EXPECT_EQ(digested([&] { EXPECT_EQ(Changed(1), std::vector<std::string>{}); }), none);
+
+  const std::string counts = "select cTable, iWrites from CA_InputWrites order by cTable";
+  const auto before = Rows(counts);
+  Elsewhere([&] {
+    Exec("update ca_mabsw set iRdCode = '999' where iPeriod = 1");
+    Exec("update inventory set cInvName = cInvName + N'*'");
+    Exec("update IA_Subsidiary set cMemo = N'checked'");
+  });
+  EXPECT_EQ(Rows(counts), before);
+  EXPECT_EQ(digested([&] { EXPECT_EQ(Changed(1), std::vector<std::string>{}); }), none);
+
+  const std::string issue = "where iPeriod = 1 and cInvCode = (select min(cInvCode) from ca_mabsw where iPeriod = 1)";
+  Elsewhere([&] { Exec("update ca_mabsw set iQua = iQua + 1 " + issue); });
+  EXPECT_EQ(digested([&] { EXPECT_EQ(Changed(1), std::vector<std::string>{"CA010101"}); }),
+            std::set<std::string>{"ca_mabsw"});
+  // Calculated again, the run takes the digest of the table written alone; the month stands.
+  EXPECT_EQ(digested([&] { Calculate(); }), std::set<std::string>{"ca_mabsw"});
+  EXPECT_EQ(status, "计算成功");
+  EXPECT_EQ(digested([&] { EXPECT_EQ(Changed(1), std::vector<std::string>{}); }), none);
+  Elsewhere([&] { Exec("update ca_mabsw set iQua = iQua - 1 " + issue); });
+  EXPECT_EQ(Changed(1), std::vector<std::string>{"CA010101"});
+}
+
+// A counted table made again has no triggers until start-up makes them: its digest is taken in
+// full, by the check and by the run, whatever its count says.
+TEST_F(CalcInputsTest, ATableMadeAgainWithoutItsTriggersIsDigestedInFull) {
+  Calculate();
+  ASSERT_EQ(status, "计算成功");
+  db::Connection& conn = *ca::G().gSuiteDb->AdoConnection();
+  const std::string made =
+      conn.Scalar("select sql from sqlite_master where type = 'table' and name = 'ca_mabsw'", {}).ToString();
+  // The same rows, in another order; then one figure of one of them other than it was.
+  conn.Run("CREATE TABLE kept AS SELECT * FROM ca_mabsw; DROP TABLE ca_mabsw; " + made +
+               "; INSERT INTO ca_mabsw SELECT * FROM kept ORDER BY rowid DESC; DROP TABLE kept",
+           {});
+  EXPECT_EQ(Changed(1), std::vector<std::string>{});
+  Exec("update ca_mabsw set iMoney = iMoney + 1 where iPeriod = 1 and cInvCode = "
+       "(select min(cInvCode) from ca_mabsw where iPeriod = 1)");
+  EXPECT_EQ(Changed(1), std::vector<std::string>{"CA010101"});
+  Calculate();
+  EXPECT_EQ(status, "计算成功");
+  EXPECT_EQ(Rows("select isnull(cStamp, 'none') from pl_CO_CalInputs where iPeriod = 1 and cFunction = 'mabsw'"),
+            std::vector<std::string>{"none"});
+  Exec("update ca_mabsw set iMoney = iMoney - 1 where iPeriod = 1 and cInvCode = "
+       "(select min(cInvCode) from ca_mabsw where iPeriod = 1)");
+  EXPECT_EQ(Changed(1), std::vector<std::string>{"CA010101"});
 }
 
 // A row an input's digest covers, and the column of it a change is made in: its first figure, else

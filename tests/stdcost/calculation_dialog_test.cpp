@@ -341,8 +341,9 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
        kDbRefused + testsupport::kDiskFull},
-      // The digests of its inputs fail after the earlier run's were deleted and the first written.
-      {"FROM inventory t WHERE", false, "", kDbRefused + std::string("the step failed")},
+      // The digests of its inputs fail after the earlier run's were deleted and the first written
+      // (a table not counted: the counted ones, not written since, are not digested again).
+      {"FROM pl_CO_OmBSW t WHERE", false, "", kDbRefused + std::string("the step failed")},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
       {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",

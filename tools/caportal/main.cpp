@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -404,6 +405,18 @@ struct EndedSessionWords {
   std::function<std::string(const std::string& codes, int period)> truth;
 };
 
+// The module's scratch print database's file, made if not yet (morvane_scratch_database); empty when
+// the module does not tell.
+std::function<std::string()> ModuleScratchFile(const std::string& library) {
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return {};
+  using Entry = const char* (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_scratch_database"));
+  ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  if (!entry) return {};
+  return [entry] { return std::string(entry()); };
+}
+
 EndedSessionWords ModuleEndedSessionWords(const std::string& library) {
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!handle) return {};
@@ -589,6 +602,10 @@ int main(int argc, char** argv) {
   // The portal runs as it was started, once: starting itself again with huge pages for all its
   // memory cost a start-up twice its own and paid in no run the performance page measures.
   db::KeepFreedResultMemory();
+  // SQLite counts every block it allocates and frees under a process-wide lock, for statistics the
+  // portal never reads: a start-up makes some hundred thousand of them, parsing the company's schema.
+  // Set before the first connection, which starts the engine.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   Args a;
   bool usage = false;
   std::string wrong = ParseArgs(argc, argv, a, usage);
@@ -736,6 +753,7 @@ int main(int argc, char** argv) {
     so.menuCodes = ModuleMenuCodes(a.module);
     so.startUpComplete = ModuleStartUpProbe(a.module, "morvane_startup_complete");
     so.startUpHeld = ModuleStartUpProbe(a.module, "morvane_startup_held");
+    so.scratchFile = ModuleScratchFile(a.module);
     so.launchFolder = launchFolder.string();
     const EndedSessionWords endedWords = ModuleEndedSessionWords(a.module);
     if (auto portal = standIns.portal)

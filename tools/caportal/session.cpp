@@ -468,10 +468,12 @@ void Session::Sql(const std::string& statement) {
   PrintRows(conn.Execute(statement));
 }
 
-// The module's scratch print database is the file its start-up made for this process in the
-// working folder.
+// The module's scratch print database is the file of this process in the working folder, made
+// when the module first needs it: asked for here, it is made as a print would make it.
 void Session::Scratch(const std::string& statement) {
-  auto scratch = db::ScratchDatabase::Open("pl_CO_KITOCATemp_" + std::to_string(static_cast<long>(::getpid())) + ".mdb");
+  std::string file = options_.scratchFile ? options_.scratchFile() : "";
+  if (file.empty()) file = "pl_CO_KITOCATemp_" + std::to_string(static_cast<long>(::getpid())) + ".mdb";
+  auto scratch = db::ScratchDatabase::Open(file);
   PrintRows(scratch->OpenRecordset(statement, db::adLockReadOnly));
 }
 

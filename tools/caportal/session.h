@@ -34,6 +34,9 @@ struct SessionOptions {
   // Whether a start-up that did not complete stopped on a company another process held (asked
   // then); such a start-up runs again when a function is next opened. Empty: never.
   std::function<bool()> startUpHeld;
+  // The module's scratch print database, made if its start-up left it to be made at its first use:
+  // its file, "" when there is none; empty when the module does not tell.
+  std::function<std::string()> scratchFile;
   // Gives the portal's client area (twips) to the forms it hosts; unset without a portal.
   std::function<void(long, long)> setArea;
 };

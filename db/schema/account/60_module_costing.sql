@@ -293,6 +293,9 @@ CREATE TABLE pl_CO_CalInputs (
   iPeriod   int NOT NULL,
   cFunction nvarchar(20) COLLATE SQLSRV NOT NULL,
   cDigest   nvarchar(40) COLLATE SQLSRV NOT NULL,
+  -- The write counts of the input's tables and the selection the digest was taken at (Null for an
+  -- input of a table not counted): while they are the same, the rows are as digested.
+  cStamp    nvarchar(200) COLLATE SQLSRV,
   PRIMARY KEY (iPeriod, cFunction)
 );
 
@@ -844,3 +847,59 @@ CREATE TABLE ca_onlia (
   cothamoid nvarchar(20) COLLATE SQLSRV,
   iMoney    money DEFAULT 0
 );
+
+-- Writes counted on the largest inputs of the calculation, so that its digests are taken again only
+-- of a table written since: a trigger on each raises its table's count in the writer's own
+-- transaction, for a row added or deleted, or changed in a column the digests read. A count starts
+-- at random whenever its triggers are made, so that a table made again never counts as it was.
+CREATE TABLE CA_InputWrites (
+  cTable  nvarchar(40) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  iWrites int NOT NULL
+);
+INSERT INTO CA_InputWrites (cTable, iWrites) VALUES
+  ('ca_mabsw', abs(random() % 1000000000000)), ('inventory', abs(random() % 1000000000000)),
+  ('IA_Subsidiary', abs(random() % 1000000000000)), ('pl_CO_InvStdPrice', abs(random() % 1000000000000)),
+  ('pl_CO_bom_opcomponent', abs(random() % 1000000000000)), ('pl_CO_bom_AmoCosts', abs(random() % 1000000000000));
+CREATE TRIGGER CA_InputWrites_ca_mabsw_insert AFTER INSERT ON ca_mabsw
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'ca_mabsw'; END;
+CREATE TRIGGER CA_InputWrites_ca_mabsw_delete AFTER DELETE ON ca_mabsw
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'ca_mabsw'; END;
+CREATE TRIGGER CA_InputWrites_ca_mabsw_update AFTER UPDATE OF iPeriod, iRealCOID, cInvCode, iQua, iMoney
+  ON ca_mabsw
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'ca_mabsw'; END;
+CREATE TRIGGER CA_InputWrites_inventory_insert AFTER INSERT ON inventory
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'inventory'; END;
+CREATE TRIGGER CA_InputWrites_inventory_delete AFTER DELETE ON inventory
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'inventory'; END;
+CREATE TRIGGER CA_InputWrites_inventory_update AFTER UPDATE OF cInvCode, cInvCCode, cComUnitCode
+  ON inventory
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'inventory'; END;
+CREATE TRIGGER CA_InputWrites_IA_Subsidiary_insert AFTER INSERT ON IA_Subsidiary
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'IA_Subsidiary'; END;
+CREATE TRIGGER CA_InputWrites_IA_Subsidiary_delete AFTER DELETE ON IA_Subsidiary
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'IA_Subsidiary'; END;
+CREATE TRIGGER CA_InputWrites_IA_Subsidiary_update AFTER UPDATE OF iMonth, dVouDate, bRdFlag, bSale, cVouType, cRdCode,
+  cInvCode, cWhCode, cDepCode, iInQuantity, iOutQuantity, iInCost, iOutCost, iAInPrice, iAOutPrice, iDebitDifCost
+  ON IA_Subsidiary
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'IA_Subsidiary'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_InvStdPrice_insert AFTER INSERT ON pl_CO_InvStdPrice
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_InvStdPrice'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_InvStdPrice_delete AFTER DELETE ON pl_CO_InvStdPrice
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_InvStdPrice'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_InvStdPrice_update AFTER UPDATE OF COVersion, cInvCode, fInvStdCost, fOmCostB
+  ON pl_CO_InvStdPrice
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_InvStdPrice'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_opcomponent_insert AFTER INSERT ON pl_CO_bom_opcomponent
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_opcomponent'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_opcomponent_delete AFTER DELETE ON pl_CO_bom_opcomponent
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_opcomponent'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_opcomponent_update AFTER UPDATE OF COVersion, bomid, ComponentId, ByproductFlag, BaseQty
+  ON pl_CO_bom_opcomponent
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_opcomponent'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_AmoCosts_insert AFTER INSERT ON pl_CO_bom_AmoCosts
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_AmoCosts'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_AmoCosts_delete AFTER DELETE ON pl_CO_bom_AmoCosts
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_AmoCosts'; END;
+CREATE TRIGGER CA_InputWrites_pl_CO_bom_AmoCosts_update AFTER UPDATE OF COVersion, bomid, cAmoID, fStdCostB
+  ON pl_CO_bom_AmoCosts
+BEGIN UPDATE CA_InputWrites SET iWrites = iWrites + 1 WHERE cTable = 'pl_CO_bom_AmoCosts'; END;

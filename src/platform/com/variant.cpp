@@ -1,10 +1,13 @@
 #include "platform/com/variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
@@ -19,6 +22,50 @@ namespace {
 
 bool FitsLong(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
 bool FitsInteger(double v) { return v >= -32768.0 && v <= 32767.0; }
+
+// A decimal number's digits in one form: no leading zeros before the point but one, no trailing
+// zeros after it, no point without places, "0" for zero of either sign; "" for a text that is no
+// such number.
+std::string CanonicalDigits(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) negative = s[0] == '-', s.remove_prefix(1);
+  const size_t point = s.find('.');
+  std::string_view whole = s.substr(0, point), places = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+  if (whole.empty() && places.empty()) return "";
+  for (char c : whole)
+    if (c < '0' || c > '9') return "";
+  for (char c : places)
+    if (c < '0' || c > '9') return "";
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  while (!places.empty() && places.back() == '0') places.remove_suffix(1);
+  std::string out = whole.empty() ? "0" : std::string(whole);
+  if (!places.empty()) out += '.', out += places;
+  if (negative && out != "0") out.insert(0, 1, '-');
+  return out;
+}
+
+// The digits a double gives back: its shortest decimal that reads as the same double.
+std::string DigitsOfDouble(double d) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  return CanonicalDigits(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+// Two canonical digit texts compared as the numbers they are.
+int CompareDigits(const std::string& a, const std::string& b) {
+  const bool na = !a.empty() && a[0] == '-', nb = !b.empty() && b[0] == '-';
+  if (na != nb) return na ? -1 : 1;
+  std::string_view x(a), y(b);
+  if (na) x.remove_prefix(1), y.remove_prefix(1);
+  const size_t px = std::min(x.find('.'), x.size()), py = std::min(y.find('.'), y.size());
+  int c = px != py ? (px < py ? -1 : 1) : 0;
+  if (c == 0) {
+    // as many digits before the point: the texts compare as their characters ('.' below digits)
+    const int t = x.compare(y);
+    c = t < 0 ? -1 : (t > 0 ? 1 : 0);
+  }
+  return na ? -c : c;
+}
 
 }  // namespace
 
@@ -85,6 +132,19 @@ Variant Variant::Array(VariantArray items, int lowerBound) {
 }
 
 Variant Variant::Integer(int16_t value) { return Variant(value); }
+
+Variant Variant::FromDigits(std::string_view digits) {
+  std::string canonical = CanonicalDigits(digits);
+  if (canonical.empty()) Raise(13);
+  const double d = std::strtod(canonical.c_str(), nullptr);
+  if (std::isinf(d)) Raise(6);
+  if (DigitsOfDouble(d) == canonical) return Variant(d);
+  Variant v;
+  v.type_ = VarType::Decimal;
+  v.num_ = d;
+  v.str_ = std::move(canonical);
+  return v;
+}
 Variant Variant::Long(int32_t value) { return Variant(static_cast<int>(value)); }
 
 bool Variant::IsNumberType(VarType type) {
@@ -93,6 +153,7 @@ bool Variant::IsNumberType(VarType type) {
     case VarType::Long:
     case VarType::Double:
     case VarType::Currency:
+    case VarType::Decimal:
     case VarType::Boolean:
       return true;
     default:
@@ -140,6 +201,7 @@ std::string Variant::ToString() const {
     case VarType::Date:
       return detail::FormatDateDefault(num_);
     case VarType::String:
+    case VarType::Decimal:
       return str_;
     default:
       Raise(13);
@@ -157,6 +219,7 @@ double Variant::ToDouble() const {
     case VarType::Long:
     case VarType::Double:
     case VarType::Currency:
+    case VarType::Decimal:
     case VarType::Date:
       return num_;
     case VarType::String: {
@@ -213,6 +276,7 @@ double Variant::ToDate() const {
     case VarType::Long:
     case VarType::Double:
     case VarType::Currency:
+    case VarType::Decimal:
     case VarType::Date:
       if (!detail::SerialInRange(num_)) Raise(6);
       return num_;
@@ -259,14 +323,29 @@ int CompareText(const std::string& a, const std::string& b, CompareMode mode) {
 int CompareNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 bool IsNumericKind(VarType t) {
-  return t == VarType::Boolean || t == VarType::Integer || t == VarType::Long ||
-         t == VarType::Double || t == VarType::Currency || t == VarType::Date;
+  return t == VarType::Boolean || t == VarType::Integer || t == VarType::Long || t == VarType::Double ||
+         t == VarType::Currency || t == VarType::Decimal || t == VarType::Date;
+}
+
+// The digits a number stands for: a Decimal's own, another number's double's.
+std::string DigitsOf(const Variant& v) { return v.Type() == VarType::Decimal ? v.StrRef() : DigitsOfDouble(v.NumRaw()); }
+
+// Two numbers: by their doubles, which rounding keeps in order; where the doubles are the same
+// and one is a Decimal, by the digits.
+int CompareNumbers(const Variant& a, const Variant& b) {
+  const int r = CompareNum(a.NumRaw(), b.NumRaw());
+  if (r != 0 || (a.Type() != VarType::Decimal && b.Type() != VarType::Decimal)) return r;
+  return CompareDigits(DigitsOf(a), DigitsOf(b));
 }
 
 // A number against a text: the text's value when it reads as a number (or as a date against a
 // date), otherwise the number sorts first.
 int CompareNumText(const Variant& num, const std::string& text) {
   double v = 0;
+  if (num.Type() == VarType::Decimal) {
+    const std::string digits = CanonicalDigits(detail::TrimBlanks(text));
+    if (!digits.empty()) return CompareNumbers(num, Variant::FromDigits(digits));
+  }
   if (detail::ParseNumber(text, v) == NumParse::Ok) return CompareNum(num.NumRaw(), v);
   if (num.Type() == VarType::Date && detail::ParseDate(text, v)) return CompareNum(num.NumRaw(), v);
   return -1;
@@ -290,7 +369,7 @@ Variant Compare(const Variant& a, const Variant& b, CompareMode mode) {
   } else if (tb == VarType::Empty) {
     r = ta == VarType::String ? CompareText(a.StrRef(), "", mode) : CompareNum(a.NumRaw(), 0);
   } else if (IsNumericKind(ta) && IsNumericKind(tb)) {
-    r = CompareNum(a.NumRaw(), b.NumRaw());
+    r = CompareNumbers(a, b);
   } else if (IsNumericKind(ta)) {
     r = CompareNumText(a, b.StrRef());
   } else {
@@ -327,6 +406,8 @@ Kind KindOf(const Variant& v) {
     case VarType::Currency:
       return Kind::Currency;
     case VarType::Double:
+    case VarType::Decimal:  // the runtime's Decimal arithmetic is done on the nearest double: a
+                            // result of more than 17 digits keeps the first 17 (a Double)
     case VarType::String:
     case VarType::Date:
       return Kind::Double;
@@ -408,6 +489,7 @@ Variant Mod(const Variant& a, const Variant& b) {
 Variant Neg(const Variant& a) {
   if (a.IsNull()) return Variant::Null();
   if (a.Type() == VarType::Date) return Variant::FromDate(-a.NumRaw());
+  if (a.Type() == VarType::Decimal) return Variant::FromDigits(a.StrRef()[0] == '-' ? a.StrRef().substr(1) : "-" + a.StrRef());
   return Make(KindOf(a), -a.ToDouble());
 }
 
@@ -458,6 +540,7 @@ std::string TypeName(const Variant& v) {
     case VarType::Integer: return "Integer";
     case VarType::Long: return "Long";
     case VarType::Double: return "Double";
+    case VarType::Decimal: return "Decimal";
     case VarType::Currency: return "Currency";
     case VarType::Date: return "Date";
     case VarType::String: return "String";

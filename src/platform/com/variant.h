@@ -25,6 +25,9 @@ enum class VarType : int {
   String = 8,    // UTF-8
   Object = 9,
   Boolean = 11,
+  // A number of more digits than a double gives back (a decimal(38,30) value, a quotient to 20
+  // places): its digits in the text member, the nearest double in the number member.
+  Decimal = 14,
   Array = 8204,  // vbArray | vbVariant: a zero- or n-based array of Variants
 };
 
@@ -58,6 +61,10 @@ class Variant {
   static Variant Array(VariantArray items, int lowerBound = 0);
   static Variant Integer(int16_t value);  // same as Variant(int16_t), for clarity at call sites
   static Variant Long(int32_t value);
+  // A decimal number's digits ("-12.5", "0.14285714285714285714"; no exponent): a Decimal when a
+  // double cannot give those digits back, else the Double that does (0.5, 12.25, 1e-3 stay Double,
+  // so that code working on Doubles sees no change). Error 13 for a text that is no such number.
+  static Variant FromDigits(std::string_view digits);
 
   VarType Type() const { return type_; }
   bool IsEmpty() const { return type_ == VarType::Empty; }
@@ -66,10 +73,10 @@ class Variant {
   bool IsArray() const { return type_ == VarType::Array; }
   bool IsString() const { return type_ == VarType::String; }
   bool IsNumber() const { return IsNumberType(type_); }
-  static bool IsNumberType(VarType type);  // Integer, Long, Double, Currency, Boolean
+  static bool IsNumberType(VarType type);  // Integer, Long, Double, Currency, Decimal, Boolean
 
   // Raw access without conversion (caller checked the type).
-  const std::string& StrRef() const { return str_; }
+  const std::string& StrRef() const { return str_; }  // a String's text, a Decimal's digits
   double NumRaw() const { return num_; }
   const ObjectPtr& Obj() const { return obj_; }  // null for Nothing
   VariantArray& Items();  // error 13 unless an array
@@ -93,8 +100,9 @@ class Variant {
 
  private:
   VarType type_ = VarType::Empty;
-  double num_ = 0;  // numbers, booleans (-1/0), dates; Currency holds its value rounded to 1e-4
-  std::string str_;
+  double num_ = 0;  // numbers, booleans (-1/0), dates; Currency holds its value rounded to 1e-4;
+                    // a Decimal the double nearest its digits
+  std::string str_;  // a String's text; a Decimal's digits, without trailing zeros
   ObjectPtr obj_;
   std::shared_ptr<VariantArray> arr_;
   int lbound_ = 0;
@@ -110,7 +118,8 @@ Variant Compare(const Variant& a, const Variant& b, CompareMode mode = CompareMo
 // Convenience: true when a = b (false when either is Null).
 bool Equal(const Variant& a, const Variant& b, CompareMode mode = CompareMode::Binary);
 
-// Operators of the runtime on Variants: Null propagates (except & which treats Null as "").
+// Operators of the runtime on Variants: Null propagates (except & which treats Null as ""). A
+// Decimal takes part through its double (a Double result), except in Neg, which keeps its digits.
 Variant Concat(const Variant& a, const Variant& b);  // &
 Variant Add(const Variant& a, const Variant& b);     // + (text + text concatenates)
 Variant Sub(const Variant& a, const Variant& b);

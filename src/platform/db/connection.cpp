@@ -218,6 +218,12 @@ com::Variant ValueOf(sqlite3_value* v) {
     case SQLITE_NULL: return com::Variant::Null();
     case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: return com::Variant(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+      com::Variant d;
+      if (DecimalBlob(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))), d)) return d;
+      [[fallthrough]];
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
       return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
@@ -282,6 +288,16 @@ void RowHashAfterFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
     after->done = true;
   }
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(before & kRowHashBits));
+}
+
+// The collation and the functions every statement of the layer may name, on one handle.
+void RegisterOwnFunctions(sqlite3* handle, Connection* connection) {
+  RegisterCollation(handle);
+  RegisterDigest(handle);
+  tsql::RegisterRuntime(handle);
+  // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
+  sqlite3_create_function_v2(handle, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection,
+                             &RowHashAfterFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -485,9 +501,12 @@ com::Variant RowStore::Get(size_t row, size_t col) const {
     case com::VarType::Currency: return com::Variant::Currency(v.number);
     case com::VarType::Date: return com::Variant::FromDate(v.number);
     case com::VarType::String: return com::Variant(TextOf(v));
+    case com::VarType::Decimal: return com::Variant::FromDigits(TextOf(v));
     default: return com::Variant(v.number);
   }
 }
+
+double RowStore::DecimalNumber(const Value& v) { return std::strtod(std::string(TextOf(v)).c_str(), nullptr); }
 
 void RowStore::SetWhole(size_t row, size_t col, long long value) {
   double d = static_cast<double>(value);
@@ -500,6 +519,7 @@ tsql::StoreValue RowStore::AsStored(size_t row, size_t col, char* buf) const {
   switch (TypeAt(row, col)) {
     case com::VarType::Null: break;
     case com::VarType::String:
+    case com::VarType::Decimal:  // its digits, as a blob was read before it was one
       s.type = tsql::StoreValue::Text;
       s.text = TextOf(v);
       break;
@@ -672,6 +692,8 @@ void RowStore::Set(size_t row, size_t col, const com::Variant& v) {
       return SetNull(row, col);
     case com::VarType::String:
       return SetText(row, col, v.StrRef());
+    case com::VarType::Decimal:
+      return CellsOf(row).SetDecimal(col, v.StrRef());
     case com::VarType::Boolean:
     case com::VarType::Integer:
     case com::VarType::Long:
@@ -809,13 +831,13 @@ void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   try {
-    RegisterCollation(db_);
-    RegisterDigest(db_);
-    tsql::RegisterRuntime(db_);
-    // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
-    sqlite3_create_function_v2(db_, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, &RowHashAfterFunction,
-                               nullptr, nullptr, nullptr);
-    SyncFunctions();
+    // Registering the functions costs as much as a short query: a connection that runs no
+    // statement (start-up opens several that wait for a later function) is spared it (see Ready).
+    // A handle lent to the stores of its file has them from the start: a store runs on it at once.
+    if (kept) {
+      RegisterOwnFunctions(db_, this);
+      SyncFunctions();
+    }
     session_ = std::make_unique<tsql::Session>(*this);
     // Reads the file's header only: a file that is no database fails here, at the open, while
     // SQLite's reading of the whole schema waits for the first statement (see Ready).
@@ -847,6 +869,10 @@ void Connection::Ready() {
   } pending{originalPending_, originalPending_};
   originalPending_ = false;
   try {
+    if (!lending_) {
+      RegisterOwnFunctions(db_, this);
+      SyncFunctions();
+    }
     for (const char* pragma : kConnectionPragmas) Control(pragma);
     // The system database and tempdb are reached from every account database; attaching them
     // before the first statement keeps their first use inside a transaction possible (SQLite

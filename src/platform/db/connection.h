@@ -73,9 +73,10 @@ class RowStore {
     return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)) : std::string_view();
   }
   size_t TextSize(size_t row, size_t col) const { return TextAt(row, col).size(); }
-  // The number a numeric value (Boolean, Integer, Long, Double, Currency, Date) holds; 0 else.
+  // The number a numeric value (Boolean, Integer, Long, Double, Currency, Decimal, Date) holds; 0 else.
   double NumberAt(size_t row, size_t col) const {
     const com::VarType type = TypeAt(row, col);
+    if (type == com::VarType::Decimal) return DecimalNumber(ValueRef(row, col));
     return type == com::VarType::Null || type == com::VarType::String ? 0 : ValueRef(row, col).number;
   }
   // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.
@@ -109,6 +110,11 @@ class RowStore {
     void SetText(size_t col, std::string_view text) {
       types_[col] = static_cast<unsigned char>(com::VarType::String);
       values_[col].text = text.empty() ? nullptr : store_->Keep(text);
+    }
+    // A Decimal: its digits kept as a text is, its double made again when it is read.
+    void SetDecimal(size_t col, std::string_view digits) {
+      types_[col] = static_cast<unsigned char>(com::VarType::Decimal);
+      values_[col].text = store_->Keep(digits);
     }
 
    private:
@@ -149,6 +155,7 @@ class RowStore {
     return chunks_[row / kChunkRows].types[Slot(row, col)];
   }
   static Chunk NewChunk(size_t cells);
+  static double DecimalNumber(const Value& v);
   static std::string_view TextOf(const Value& v) {
     if (!v.text) return {};
     const auto* p = reinterpret_cast<const unsigned char*>(v.text);
@@ -217,6 +224,7 @@ struct StoreCell final : ValueSink {
   void Number(com::VarType type, double value) override { store->SetNumber(row, col, type, value); }
   void Whole(long long value) override { store->SetWhole(row, col, value); }
   void Text(std::string_view text) override { store->SetText(row, col, text); }
+  void Decimal(std::string_view digits) override { store->CellsOf(row).SetDecimal(col, digits); }
 };
 
 // Details of the last failure on a connection (the Errors collection of ADO).

@@ -103,6 +103,7 @@ int AdoTypeOfValue(const com::Variant& v) {
     case com::VarType::Integer: return adSmallInt;
     case com::VarType::Long: return adInteger;
     case com::VarType::Double: return adDouble;
+    case com::VarType::Decimal: return adNumeric;
     case com::VarType::Currency: return adCurrency;
     case com::VarType::Date: return adDBTimeStamp;
     case com::VarType::Boolean: return adBoolean;
@@ -115,6 +116,12 @@ com::Variant ReadRaw(sqlite3_stmt* stmt, int i) {
     case SQLITE_NULL: return com::Variant::Null();
     case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT: return com::Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+      com::Variant d;
+      if (DecimalBlob(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))), d)) return d;
+      [[fallthrough]];
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
@@ -255,12 +262,13 @@ void Read(const Source& src, ValueKind kind, Out& out, uint64_t* hash) {
       }
       return;
     }
-    case SQLITE_BLOB:
-      if (hash) {
-        std::string_view b = src.Blob();
-        *hash = MixStored(*hash, storage, 0, 0, b.data(), b.size());
-      }
+    case SQLITE_BLOB: {
+      std::string_view b = src.Blob();
+      if (hash) *hash = MixStored(*hash, storage, 0, 0, b.data(), b.size());
+      com::Variant d;
+      if (kind != ValueKind::String && DecimalBlob(b, d)) return out.Made(std::move(d));
       break;
+    }
     default:
       break;
   }
@@ -303,11 +311,28 @@ struct SinkOut {
   void Null() { sink.Null(); }
   void Number(com::VarType type, double n) { sink.Number(type, n); }
   void Whole(long long n) { sink.Whole(n); }
-  void Made(const com::Variant& v) { sink.Number(v.Type(), v.NumRaw()); }
+  void Made(const com::Variant& v) {
+    if (v.Type() == com::VarType::Decimal) return sink.Decimal(v.StrRef());
+    sink.Number(v.Type(), v.NumRaw());
+  }
   void Text(std::string_view text) { sink.Text(text); }
 };
 
 }  // namespace
+
+bool DecimalBlob(std::string_view bytes, com::Variant& out) {
+  // digits, one point, a sign in front: anything else is some other blob
+  if (bytes.size() < 2 || bytes.size() > 80) return false;
+  size_t points = 0;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const char c = bytes[k];
+    if (c == '.') ++points;
+    else if ((c < '0' || c > '9') && !(c == '-' && k == 0)) return false;
+  }
+  if (points > 1 || bytes.back() == '.' || bytes.back() == '-') return false;
+  out = com::Variant::FromDigits(bytes);
+  return out.Type() == com::VarType::Decimal;
+}
 
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
   VariantOut out;
@@ -502,6 +527,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool text
       return;
     case com::VarType::Double:
     case com::VarType::Currency:
+    case com::VarType::Decimal:  // its nearest double: a statement compares and orders a bound value as a number
       sqlite3_bind_double(stmt, index, v.NumRaw());
       return;
     case com::VarType::Date: {

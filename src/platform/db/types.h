@@ -67,6 +67,8 @@ class ValueSink {
   // A stored whole number (a Long when it fits, else a Double as a Variant holds it).
   virtual void Whole(long long value) = 0;
   virtual void Text(std::string_view text) = 0;
+  // A Decimal (see DecimalBlob) by its digits.
+  virtual void Decimal(std::string_view digits) = 0;
 
  protected:
   ~ValueSink() = default;
@@ -79,8 +81,16 @@ void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, 
 bool ReadsStored(const tsql::StoreValue& v, ValueKind kind);
 com::Variant ReadStored(const tsql::StoreValue& v, ValueKind kind);
 void ReadStoredInto(const tsql::StoreValue& v, ValueKind kind, ValueSink& sink, uint64_t* hash = nullptr);
-// Reads column `i` by its storage class only (integer, real, text, Null): the value as stored.
+// Reads column `i` by its storage class only (integer, real, text, Null, a decimal's blob): the
+// value as stored.
 com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
+
+// A decimal of more digits than a double gives back (a quotient to 20 places, a decimal(38,30)), as
+// SQLite holds it: a blob of its digits ("0.14285714285714285714"; tsql_decimal makes it), which no
+// column's affinity rounds and which SQLite's own arithmetic reads as the number (to a double's
+// digits). True, with the Decimal in `out`, when `bytes` are such digits; a value a double gives
+// back is never kept so.
+bool DecimalBlob(std::string_view bytes, com::Variant& out);
 
 // A row's values as stored (storage class and content), hashed one after the other from
 // kRowHashSeed: an update or delete finds by it that the row is still as it was read. The SQL

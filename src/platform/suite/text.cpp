@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -110,40 +109,73 @@ std::string FillParameters(const std::string& text, const std::vector<std::strin
 Texts::Texts(const std::filesystem::path& resDir, std::string language)
     : language_(std::move(language)) {
   auto table = std::make_shared<Table>();
-  // Read whole, then taken line by line where it lies: a language has some thousands of texts, read
-  // at every start.
-  std::ifstream in(resDir / ("texts." + language_ + ".tsv"), std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in one piece: a language has some thousands of texts, read at every start.
+  std::ifstream in(resDir / ("texts." + language_ + ".tsv"), std::ios::binary | std::ios::ate);
+  if (in) {
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+      table->file.resize(static_cast<size_t>(size));
+      in.read(table->file.data(), size);
+      table->file.resize(static_cast<size_t>(in.gcount()));
+    }
+  }
+  const std::string& file = table->file;
+  // Never grows past the file's size, so the index's views into it stay where they point.
+  table->upperKeys.reserve(file.size());
+  table->index.reserve(file.size() / 32);
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
   for (size_t at = 0; at < file.size();) {
     size_t end = file.find('\n', at);
     if (end == std::string::npos) end = file.size();
     std::string_view line(file.data() + at, end - at);
+    const size_t lineAt = at;
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     const auto tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
-    const std::string key = Trim(std::string(line.substr(0, tab)));
-    std::string text = Unescape(line.substr(tab + 1));
-    std::string upper = UpperTrim(key);
-    if (upper.rfind("ENUM:", 0) == 0) table->enums.emplace_back(key, text);
-    table->texts[std::move(upper)] = std::move(text);
+    std::string_view key = line.substr(0, tab);
+    const size_t first = key.find_first_not_of(kSpace);
+    key = first == std::string_view::npos ? std::string_view() : key.substr(first, key.find_last_not_of(kSpace) - first + 1);
+    Table::Entry e{static_cast<uint32_t>(key.empty() ? lineAt : key.data() - file.data()),
+                   static_cast<uint32_t>(key.size()), static_cast<uint32_t>(lineAt + tab + 1),
+                   static_cast<uint32_t>(line.size() - tab - 1)};
+    const size_t upperAt = table->upperKeys.size();
+    table->upperKeys.append(key);
+    for (size_t i = upperAt; i < table->upperKeys.size(); ++i) {
+      char& c = table->upperKeys[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::string_view upper = std::string_view(table->upperKeys).substr(upperAt, key.size());
+    const auto n = static_cast<uint32_t>(table->entries.size());
+    table->entries.push_back(e);
+    if (upper.rfind("ENUM:", 0) == 0) table->enums.push_back(n);
+    table->index.insert_or_assign(upper, n);
   }
   table_ = std::move(table);
 }
 
-bool Texts::Has(const std::string& key) const { return table_->texts.count(UpperTrim(key)) > 0; }
+const Texts::Table::Entry* Texts::Table::Find(const std::string& upperKey) const {
+  auto it = index.find(upperKey);
+  return it == index.end() ? nullptr : &entries[it->second];
+}
+
+std::string Texts::Table::Text(const Entry& e) const {
+  return Unescape(std::string_view(file).substr(e.textAt, e.textLength));
+}
+
+bool Texts::Has(const std::string& key) const { return table_->Find(UpperTrim(key)) != nullptr; }
 
 bool Texts::Find(const std::string& key, std::string& text) const {
-  auto it = table_->texts.find(UpperTrim(key));
-  if (it == table_->texts.end()) return false;
-  text = it->second;
+  const Table::Entry* e = table_->Find(UpperTrim(key));
+  if (!e) return false;
+  text = table_->Text(*e);
   return true;
 }
 
 std::string Texts::Raw(const std::string& key) const {
-  auto it = table_->texts.find(UpperTrim(key));
-  if (it != table_->texts.end()) return it->second;
+  if (const Table::Entry* e = table_->Find(UpperTrim(key))) return table_->Text(*e);
   if (!LooksLikeKey(Trim(key))) return key;
   std::lock_guard<std::mutex> hold(Missing().lock);
   if (Missing().seen.insert(language_ + "\t" + UpperTrim(key)).second)
@@ -166,15 +198,18 @@ std::string Texts::Lookup(const std::string& key, long mode, const std::vector<c
     case 3: {
       if (params.size() < 2) com::Raise(5, "Lookup mode 3 needs an enumeration and a value", "TextService");
       const std::string stored = Trim(ValueText(params[1]));
-      auto it = table_->texts.find(UpperTrim("enum:" + ValueText(params[0]) + ":" + stored));
-      return it == table_->texts.end() ? stored : it->second;
+      const Table::Entry* e = table_->Find(UpperTrim("enum:" + ValueText(params[0]) + ":" + stored));
+      return e ? table_->Text(*e) : stored;
     }
     case 4: {
       if (params.size() < 2) com::Raise(5, "Lookup mode 4 needs an enumeration and a text", "TextService");
       const std::string prefix = UpperTrim("enum:" + ValueText(params[0]) + ":");
       const std::string display = Trim(ValueText(params[1]));
-      for (auto& [k, v] : table_->enums)
-        if (UpperTrim(k).rfind(prefix, 0) == 0 && Trim(v) == display) return k.substr(prefix.size());
+      for (uint32_t n : table_->enums) {
+        const Table::Entry& e = table_->entries[n];
+        const std::string k(table_->Key(e));
+        if (UpperTrim(k).rfind(prefix, 0) == 0 && Trim(table_->Text(e)) == display) return k.substr(prefix.size());
+      }
       return display;
     }
     default:

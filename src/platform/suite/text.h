@@ -3,10 +3,12 @@
 // are lines "enum:<name>:<stored value><TAB><display text>".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "interfaces/text.h"
@@ -43,9 +45,21 @@ class Texts : public iface::TextService {
   std::string Raw(const std::string& key) const;  // the key itself when missing
   std::string language_;
   std::string system_ = "CA";
+  // The file's bytes, indexed where they lie: a text is unescaped when it is asked for, so that a
+  // start reads the file without making a string of each of its some thousands of texts.
   struct Table {
-    std::map<std::string, std::string> texts;  // upper-cased keys
-    std::vector<std::pair<std::string, std::string>> enums;  // keys as written, for mode 4
+    struct Entry {
+      uint32_t keyAt, keyLength;  // the key as written, trimmed, in `file`
+      uint32_t textAt, textLength;  // the text as written, in `file`
+    };
+    std::string file;
+    std::string upperKeys;  // the keys upper-cased, one after another; `index` points into it
+    std::vector<Entry> entries;
+    std::unordered_map<std::string_view, uint32_t> index;  // upper-cased key → its last entry
+    std::vector<uint32_t> enums;  // the entries of enumerations in the file's order, for mode 4
+    const Entry* Find(const std::string& upperKey) const;
+    std::string Text(const Entry& e) const;
+    std::string_view Key(const Entry& e) const { return std::string_view(file).substr(e.keyAt, e.keyLength); }
   };
   std::shared_ptr<const Table> table_;
 };

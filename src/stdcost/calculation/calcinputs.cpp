@@ -1,6 +1,7 @@
 #include "stdcost/calculation/calcinputs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -195,6 +196,8 @@ const std::vector<CalculationRead>& CalculationReads() {
       {ReadKind::State, "CA_control"},
       // The period's mark that its pending lines were replaced, raised for open line forms.
       {ReadKind::State, "CA_LineChange"},
+      // The writes counted on the largest inputs, read with their digests.
+      {ReadKind::State, "CA_InputWrites"},
       // The names of cost centres in the run's messages.
       {ReadKind::Words, "caq_costcenter"},
       {ReadKind::Words, "ca_depdf"},
@@ -254,9 +257,58 @@ std::vector<std::pair<std::string, com::Variant>> Binds(db::Connection& conn, in
           {":begin", com::Variant(s.begin)},  {":end", com::Variant(s.end)}};
 }
 
-std::string Digest(db::Connection& conn, const CalculationRead& input,
+std::string Digest(db::Connection& conn, const std::string& statement,
                    const std::vector<std::pair<std::string, com::Variant>>& binds) {
-  return conn.Scalar(DigestStatement(input), binds).ToString();
+  return conn.Scalar(statement, binds).ToString();
+}
+
+// The write counts of the tables whose writes are counted, by table in lower case: only of a table
+// that has all three of its triggers, since a table made again has none until start-up makes them
+// (and starts its count afresh). None in a company without the counts.
+std::map<std::string, std::string> WriteCounts(db::Connection& conn) {
+  std::map<std::string, std::string> counts;
+  std::map<std::string, int> triggers;
+  bool counted = false;
+  for (const auto& row : conn.Run("SELECT type, lower(tbl_name), lower(name) FROM sqlite_master WHERE "
+                                  "(type = 'table' AND lower(name) = 'ca_inputwrites') OR "
+                                  "(type = 'trigger' AND lower(name) LIKE 'ca\\_inputwrites\\_%' ESCAPE '\\')",
+                                  {})
+                             .rows.rows) {
+    const std::string table = row[1].ToString(), name = row[2].ToString();
+    if (row[0].ToString() == "table") counted = true;
+    for (const char* event : {"_insert", "_delete", "_update"})
+      if (name == "ca_inputwrites_" + table + event) ++triggers[table];
+  }
+  if (!counted) return counts;
+  for (const auto& row : conn.Run("SELECT lower(cTable), iWrites FROM CA_InputWrites", {}).rows.rows)
+    if (triggers[row[0].ToString()] == 3 && !row[1].IsNull()) counts[row[0].ToString()] = row[1].ToString();
+  return counts;
+}
+
+// What an input's digest stands on besides the rows: the write counts of the tables its statement
+// reads (each name after FROM or JOIN) and the values of the selection it uses. "" when a table it
+// reads is not counted: its digest is then taken every time.
+std::string Stamp(const std::string& statement, const std::map<std::string, std::string>& counts,
+                  const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  std::string stamp, word, last;
+  for (size_t i = 0; i <= statement.size(); ++i) {
+    const char c = i < statement.size() ? statement[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    if (word.empty()) continue;
+    if (last == "from" || last == "join") {
+      const auto it = counts.find(word);
+      if (it == counts.end()) return "";
+      stamp += word + "=" + it->second + " ";
+    }
+    last = std::move(word);
+    word.clear();
+  }
+  for (const auto& [name, value] : binds)
+    if (statement.find(name) != std::string::npos) stamp += name + "=" + value.ToString() + " ";
+  return stamp;
 }
 
 }  // namespace
@@ -264,34 +316,54 @@ std::string Digest(db::Connection& conn, const CalculationRead& input,
 void RecordCalculationInputs(db::Connection& conn, int period) {
   const Selection s{DateOf(G().gCalBeginDate), DateOf(G().gCalEndDate), G().gCalPrevPeriod};
   const com::Variant p(period);
+  // The digests the period's last run recorded: one whose stamp still holds is taken again as it is.
+  std::map<std::string, std::pair<std::string, std::string>> before;
+  for (const auto& row : conn.Run("SELECT cFunction, cDigest, cStamp FROM pl_CO_CalInputs WHERE iPeriod = ? AND "
+                                  "cStamp IS NOT NULL",
+                                  {{"", p}})
+                             .rows.rows)
+    before[row[0].ToString()] = {row[1].ToString(), row[2].ToString()};
   conn.Run("DELETE FROM pl_CO_CalInputs WHERE iPeriod = ?", {{"", p}});
-  const std::string insert = "INSERT INTO pl_CO_CalInputs (iPeriod, cFunction, cDigest) VALUES (?, ?, ?)";
-  conn.Run(insert, {{"", p}, {"", com::Variant(kSelectionKey)}, {"", com::Variant(SelectionText(s))}});
+  const std::string insert = "INSERT INTO pl_CO_CalInputs (iPeriod, cFunction, cDigest, cStamp) VALUES (?, ?, ?, ?)";
+  conn.Run(insert, {{"", p}, {"", com::Variant(kSelectionKey)}, {"", com::Variant(SelectionText(s))}, {"", com::Variant::Null()}});
   const auto binds = Binds(conn, period, s);
-  for (const CalculationRead& input : CalculationReads())
-    if (input.kind == ReadKind::Input)
-      conn.Run(insert, {{"", p}, {"", com::Variant(input.key)}, {"", com::Variant(Digest(conn, input, binds))}});
+  const auto counts = WriteCounts(conn);
+  for (const CalculationRead& input : CalculationReads()) {
+    if (input.kind != ReadKind::Input) continue;
+    const std::string statement = DigestStatement(input), stamp = Stamp(statement, counts, binds);
+    const auto it = before.find(input.key);
+    const std::string digest =
+        !stamp.empty() && it != before.end() && it->second.second == stamp ? it->second.first : Digest(conn, statement, binds);
+    conn.Run(insert, {{"", p},
+                      {"", com::Variant(input.key)},
+                      {"", com::Variant(digest)},
+                      {"", stamp.empty() ? com::Variant::Null() : com::Variant(stamp)}});
+  }
 }
 
 std::vector<std::string> ChangedCalculationInputs(db::Connection& conn, int period) {
-  std::map<std::string, std::string> recorded;
-  for (const auto& row : conn.Run("SELECT cFunction, cDigest FROM pl_CO_CalInputs WHERE iPeriod = ?",
+  std::map<std::string, std::pair<std::string, std::string>> recorded;
+  for (const auto& row : conn.Run("SELECT cFunction, cDigest, ifnull(cStamp, '') FROM pl_CO_CalInputs WHERE iPeriod = ?",
                                   {{"", com::Variant(period)}})
                              .rows.rows)
-    recorded[row[0].ToString()] = row[1].ToString();
+    recorded[row[0].ToString()] = {row[1].ToString(), row[2].ToString()};
   std::vector<std::string> changed;
   // A month calculated before its runs recorded their selection holds digests of another kind:
   // its inputs stand as read until it is calculated again.
   Selection s;
   const auto selection = recorded.find(kSelectionKey);
-  if (selection == recorded.end() || !ParseSelection(selection->second, s)) return changed;
+  if (selection == recorded.end() || !ParseSelection(selection->second.first, s)) return changed;
   const auto binds = Binds(conn, period, s);
+  const auto counts = WriteCounts(conn);
   for (const CalculationRead& input : CalculationReads()) {
     if (input.kind != ReadKind::Input) continue;
     // An input known since the month was calculated stands as read too.
     const auto it = recorded.find(input.key);
     if (it == recorded.end() || std::find(changed.begin(), changed.end(), input.function) != changed.end()) continue;
-    if (it->second != Digest(conn, input, binds)) changed.emplace_back(input.function);
+    // Tables not written since the digest was taken hold the rows it was taken of.
+    const std::string statement = DigestStatement(input);
+    if (!it->second.second.empty() && it->second.second == Stamp(statement, counts, binds)) continue;
+    if (it->second.first != Digest(conn, statement, binds)) changed.emplace_back(input.function);
   }
   return changed;
 }

@@ -3,7 +3,9 @@
 // each input's figures with its results; figures that differ since (stored, imported, deleted,
 // rolled up, posted) make the results stale: the calculation dialog says so and the month-end
 // close refuses until the month is calculated again. The list of what the calculation reads, and
-// why each thing it reads is or is not an input, is written once (CalculationReads).
+// why each thing it reads is or is not an input, is written once (CalculationReads). The largest
+// inputs' tables count their writes (CA_InputWrites): a digest of them is recorded with the counts
+// it was taken at, and neither the next run nor the check takes it again while they hold.
 #pragma once
 
 #include <string>

@@ -436,6 +436,58 @@ TEST(Variant, CompareTextNumbersAndEmpty) {
   EXPECT_EQ(ErrorOf([] { Compare(Nothing(), 1); }), 13);
 }
 
+// A Decimal carries digits a double cannot give back; a number a double gives back stays a Double.
+TEST(Variant, DecimalKeepsTheDigitsADoubleDoesNot) {
+  struct Case {
+    const char* digits;
+    VarType type;
+    const char* text;
+  };
+  for (const Case& c : {Case{"0.14285714285714285714", VarType::Decimal, "0.14285714285714285714"},
+                        Case{"-0.142857142857142857140000000000", VarType::Decimal, "-0.14285714285714285714"},
+                        Case{"12345678901234567890.5", VarType::Decimal, "12345678901234567890.5"},
+                        Case{"0.100000000000000000000000000000", VarType::Double, "0.1"},
+                        Case{"1234.4951", VarType::Double, "1234.4951"},
+                        Case{"-0.000", VarType::Double, "0"},
+                        Case{"007.50", VarType::Double, "7.5"},
+                        Case{"9007199254740993", VarType::Decimal, "9007199254740993"}}) {
+    Variant v = Variant::FromDigits(c.digits);
+    EXPECT_EQ(v.Type(), c.type) << c.digits;
+    EXPECT_EQ(v.ToString(), c.text) << c.digits;
+  }
+  const Variant q = Variant::FromDigits("0.14285714285714285714");
+  EXPECT_EQ(VarTypeOf(q), 14);
+  EXPECT_EQ(TypeName(q), "Decimal");
+  EXPECT_TRUE(q.IsNumber());
+  EXPECT_EQ(q.ToDouble(), 1.0 / 7);
+  EXPECT_EQ(Variant::FromDigits("2147483646.50000000000000000001").ToLong(), 2147483646);  // through the double
+  EXPECT_EQ(ErrorOf([] { Variant::FromDigits("3000000000.000000000000000001").ToLong(); }), 6);
+  EXPECT_EQ(ErrorOf([] { Variant::FromDigits("1e5"); }), 13);
+  EXPECT_EQ(ErrorOf([] { Variant::FromDigits("."); }), 13);
+  // arithmetic goes through the double; negation keeps the digits
+  EXPECT_EQ(Add(q, 1).Type(), VarType::Double);
+  EXPECT_EQ(Add(q, 1).ToDouble(), 1.0 / 7 + 1);
+  EXPECT_EQ(Mul(q, 7).ToDouble(), 1.0 / 7 * 7);
+  EXPECT_EQ(Div(q, 2).ToDouble(), 1.0 / 7 / 2);
+  EXPECT_EQ(Sub(q, q).ToDouble(), 0);
+  EXPECT_EQ(Neg(q).ToString(), "-0.14285714285714285714");
+  EXPECT_EQ(Neg(Neg(q)).Type(), VarType::Decimal);
+  EXPECT_EQ(Concat("q=", q).ToString(), "q=0.14285714285714285714");
+  // compared as the numbers the digits are, even where the doubles are the same
+  const Variant below = Variant::FromDigits("0.14285714285714285713");
+  EXPECT_EQ(below.NumRaw(), q.NumRaw());
+  EXPECT_EQ(Compare(below, q).ToLong(), -1);
+  EXPECT_EQ(Compare(q, below).ToLong(), 1);
+  EXPECT_TRUE(Equal(q, Variant::FromDigits("0.142857142857142857140")));
+  EXPECT_EQ(Compare(q, 1.0 / 7).ToLong(), 1);  // the double stands for its shortest digits, 0.14285714285714285
+  EXPECT_EQ(Compare(q, 0.2).ToLong(), -1);
+  EXPECT_EQ(Compare(Neg(q), Neg(below)).ToLong(), -1);
+  EXPECT_EQ(Compare(Variant::FromDigits("-12345678901234567890.5"), Variant::FromDigits("-2345678901234567890.25")).ToLong(), -1);
+  EXPECT_TRUE(Equal(q, "0.14285714285714285714"));
+  EXPECT_EQ(Compare(q, "0.14285714285714285715").ToLong(), -1);
+  EXPECT_EQ(Compare(q, "x").ToLong(), -1);
+}
+
 TEST(Variant, ArraysAndEquality) {
   Variant a = Variant::Array({1, "x"});
   EXPECT_EQ(a.LBound(), 0);

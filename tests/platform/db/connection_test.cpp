@@ -180,6 +180,36 @@ TEST_F(ConnectionTest, ScalarIsTheFirstValueOfAStatementRunToItsEnd) {
             kErrProvider);
 }
 
+// A decimal result of more digits than a double keeps is read as a Decimal, through a recordset
+// (its rows kept compactly), Scalar and Run alike; one a double gives back stays a Double.
+TEST_F(ConnectionTest, ADecimalOfMoreDigitsThanADoubleIsReadAsADecimal) {
+  const char* sql = "select cast(1 as decimal(38,20)) / 7 as q, cast(1 as decimal(10,2)) / 4 as quarter, "
+                    "-(cast(2 as decimal(38,20)) / 3) as negative";
+  auto rs = conn_->Execute(sql);
+  ASSERT_FALSE(rs->Eof());
+  const com::Variant q = rs->Fields(0L).Value(), quarter = rs->Fields(1L).Value(), negative = rs->Fields(2L).Value();
+  EXPECT_EQ(q.Type(), com::VarType::Decimal);
+  EXPECT_EQ(q.ToString(), "0.14285714285714285714");
+  EXPECT_EQ(q.ToDouble(), 1.0 / 7);
+  EXPECT_EQ(quarter.Type(), com::VarType::Double);
+  EXPECT_EQ(quarter.ToDouble(), 0.25);
+  EXPECT_EQ(negative.ToString(), "-0.66666666666666666666");
+  EXPECT_LT(com::Compare(negative, -0.6666).ToLong(), 0);
+  // the statements as SQLite runs them: the digits' blob, and a blob of other bytes
+  const char* own = "select tsql_decimal('0.14285714285714285714'), tsql_decimal('0.250000'), x'3132', "
+                    "tsql_decimal('12.000')";
+  const com::Variant scalar = conn_->Scalar(own, {});
+  EXPECT_EQ(scalar.Type(), com::VarType::Decimal);
+  EXPECT_EQ(scalar.ToString(), "0.14285714285714285714");
+  const auto row = conn_->Run(own, {}).rows.rows.at(0);
+  EXPECT_EQ(row.at(0).ToString(), "0.14285714285714285714");
+  EXPECT_EQ(row.at(1).Type(), com::VarType::Double);
+  EXPECT_EQ(row.at(2).Type(), com::VarType::String);  // "12": a double gives it back, so no decimal's blob
+  EXPECT_EQ(row.at(3).ToDouble(), 12);
+  // a Decimal bound as a parameter is its nearest double
+  EXPECT_EQ(conn_->Scalar("select ? * 7", {{"", com::Variant::FromDigits("0.14285714285714285714")}}).ToDouble(), 1.0 / 7 * 7);
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);
@@ -1026,6 +1056,7 @@ TEST_F(ConnectionTest, ValuesReadIntoARowStoreAreThoseReadAsVariants) {
       void Number(com::VarType type, double value) override { store->SetNumber(row, 0, type, value); }
       void Whole(long long value) override { store->SetWhole(row, 0, value); }
       void Text(std::string_view text) override { store->SetText(row, 0, text); }
+      void Decimal(std::string_view digits) override { store->CellsOf(row).SetDecimal(0, digits); }
     } cell;
     cell.store = &store;
     while (sqlite3_step(stmt) == SQLITE_ROW) {

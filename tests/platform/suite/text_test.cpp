@@ -54,6 +54,36 @@ TEST_F(TextTest, LookupModes) {
   EXPECT_THROW(t.Lookup("K.plain", 9), com::Error);
 }
 
+// The file's lines as they may be written: a key with blanks around it, a key given twice (the
+// later line counts, whatever the case), a text with a tab escaped, a last line without its break.
+TEST_F(TextTest, KeysAreTrimmedTheLaterLineCountsAndTheLastLineNeedsNoBreak) {
+  std::ofstream(dir_ / "texts.yy-YY.tsv") << " K.spaced \tSpaced\n"
+                                          << "K.twice\tFirst\n"
+                                          << "k.TWICE\tSecond\n"
+                                          << "K.tab\tA\\tB\\\\n\n"
+                                          << "K.empty\t\n"
+                                          << "K.last\tLast";
+  suite::Texts t(dir_, "yy-YY");
+  const suite::Texts copy(t);
+  const suite::Texts* both[] = {&t, &copy};
+  for (const suite::Texts* texts : both) {
+    EXPECT_TRUE(texts->Has("k.spaced "));
+    std::string text;
+    ASSERT_TRUE(texts->Find("K.SPACED", text));
+    EXPECT_EQ(text, "Spaced");
+    ASSERT_TRUE(texts->Find("K.twice", text));
+    EXPECT_EQ(text, "Second");
+    ASSERT_TRUE(texts->Find("K.tab", text));
+    EXPECT_EQ(text, "A\tB\\n");
+    ASSERT_TRUE(texts->Find("K.empty", text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(texts->Find("K.last", text));
+    EXPECT_EQ(text, "Last");
+    EXPECT_FALSE(texts->Find("K.plain", text));
+  }
+  EXPECT_EQ(t.Lookup(" K.last"), "Last");
+}
+
 // What a user was shown as a bare key is kept, per language, once each: keys asked in every mode
 // with parameters, not the keys that have a text, nor a message handed over in place of a key.
 TEST_F(TextTest, KeysWithoutTextAreRecordedOncePerLanguage) {

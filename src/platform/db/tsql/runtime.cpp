@@ -964,7 +964,8 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int at = 0;  // the scale `r` is at
   // an operand that is another result's digits (tsql_exact_text's) is read as them
   auto units = [](sqlite3_value* v, double d, int s, Scaled& out) {
-    if (sqlite3_value_type(v) == SQLITE_TEXT && com::ParseScaled(ValueText(v), s, out)) return true;
+    const int type = sqlite3_value_type(v);
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && com::ParseScaled(ValueText(v), s, out)) return true;
     return com::ToScaled(d, s, out);
   };
   bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
@@ -1026,6 +1027,30 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
   }
   sqlite3_result_double(ctx, com::ScaledValue(r, at));
+}
+
+// tsql_decimal(x): a decimal value as it leaves its expression (a result column): a number as it
+// is, and a result's digits (tsql_exact_text's) the double that gives them back, or where none does
+// (more than 17 significant digits) the blob of its digits that the data layer reads as a Decimal
+// (see types.h's DecimalBlob).
+void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT && sqlite3_value_type(argv[0]) != SQLITE_BLOB) {
+    return sqlite3_result_value(ctx, argv[0]);
+  }
+  const std::string digits = ValueText(argv[0]);
+  com::Variant v;
+  try {
+    v = com::Variant::FromDigits(digits);
+  } catch (const com::Error&) {
+    return sqlite3_result_value(ctx, argv[0]);  // no digits: not a result of tsql_exact_text
+  }
+  if (v.Type() != com::VarType::Decimal) {
+    // a whole number of no places as tsql_exact gives it: SQLite's integer
+    const double d = v.NumRaw();
+    if (digits.find('.') == std::string::npos && std::fabs(d) < 9.0e15) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    return sqlite3_result_double(ctx, d);
+  }
+  sqlite3_result_blob(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
 }
 
 // char(n) and nchar(n): the character of code point n (U+FFFD past Unicode's range, as SQLite's
@@ -1151,7 +1176,12 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } else {
       // a decimal's digits stand as they are; another type's (money's two places) are written from them
       s = ValueText(argv[0]);
-      if (!(places > 0 && places <= 39)) s = NumberText(std::strtod(s.c_str(), nullptr), s, places, hasStyle, style);
+      com::Scaled units = 0;
+      if (!(places > 0 && places <= 39)) {
+        s = NumberText(std::strtod(s.c_str(), nullptr), s, places, hasStyle, style);
+      } else if (com::ParseScaled(s, static_cast<int>(places - 1), units)) {
+        s = com::ScaledText(units, static_cast<int>(places - 1), static_cast<int>(places - 1));  // a variable's digits to its scale
+      }
     }
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
       const std::string target = argc > 4 ? ValueText(argv[4]) : "nvarchar";
@@ -1844,6 +1874,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
+      {"tsql_decimal", 1, FnDecimal, true},
       {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
       {"tsql_datefromparts", 3, FnDateFromParts, true},

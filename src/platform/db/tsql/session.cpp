@@ -320,7 +320,7 @@ struct Session::State {
   // Which of the step's variables (indexes into its params) and whether @@rowcount the text binds.
   struct BoundNames {
     std::vector<size_t> params;
-    std::vector<std::string> names;  // each one's parameter (":v_name"), made once
+    std::vector<std::string> names;  // each one's parameter (":v_name", ":d_name"), made once
     bool rowcount = false;
   };
 
@@ -328,22 +328,24 @@ struct Session::State {
     BoundNames names;
     for (size_t k = 0; k < step.params.size(); ++k) {
       const std::string& p = step.params[k];
-      std::string name = ":v_" + p;
-      size_t at = sql.find(name);
-      // the parameter occurs unless it is only a prefix of a longer name
-      bool found = false;
-      while (at != std::string::npos) {
-        size_t end = at + name.size();
-        if (end >= sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' ||
-                                   static_cast<unsigned char>(sql[end]) >= 0x80)) {
-          found = true;
-          break;
+      for (const char* prefix : {":v_", kDigitsParam}) {
+        std::string name = prefix + p;
+        size_t at = sql.find(name);
+        // the parameter occurs unless it is only a prefix of a longer name
+        bool found = false;
+        while (at != std::string::npos) {
+          size_t end = at + name.size();
+          if (end >= sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' ||
+                                     static_cast<unsigned char>(sql[end]) >= 0x80)) {
+            found = true;
+            break;
+          }
+          at = sql.find(name, at + 1);
         }
-        at = sql.find(name, at + 1);
-      }
-      if (found) {
-        names.params.push_back(k);
-        names.names.push_back(std::move(name));
+        if (found) {
+          names.params.push_back(k);
+          names.names.push_back(std::move(name));
+        }
       }
     }
     names.rowcount = Contains(sql, ":g_rowcount");
@@ -364,7 +366,9 @@ struct Session::State {
       const size_t k = names.params[n];
       const com::Variant* value = vars.Find(step.paramSlots[k]);
       if (!value) com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
-      binds[n].second = *value;
+      // a Decimal's digits as their text where the step wants them (kDigitsParam), else its double
+      const bool digits = value->Type() == com::VarType::Decimal && names.names[n][1] == kDigitsParam[1];
+      binds[n].second = digits ? com::Variant(value->StrRef()) : *value;
     }
     if (names.rowcount) binds.back().second = com::Variant(rowcount);
   }
@@ -832,8 +836,8 @@ struct Session::State {
   static com::Variant Convert(const com::Variant& v, const DeclaredType& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
     if (type.text) {
-      com::Variant text = v;
-      if (v.IsNumber()) {
+      com::Variant text = v.Type() == com::VarType::Decimal ? com::Variant(v.StrRef()) : v;
+      if (v.IsNumber() && v.Type() != com::VarType::Decimal) {
         double d = v.NumRaw();
         if (d == static_cast<double>(static_cast<long long>(d))) text = com::Variant(std::to_string(static_cast<long long>(d)));
       }

@@ -568,9 +568,24 @@ bool StoresAsItIs(const StoreType& t, const com::Variant& v) {
 
 namespace {
 
+// A decimal's digits into a decimal: a Decimal, or a text into a decimal of more digits than a
+// double keeps, rounded (half away from zero) on the digits themselves, so that no place comes from
+// a binary value. Null where the value is not such digits (a text with an exponent, past 38 digits).
+std::optional<com::Variant> StoredDigits(const StoreType& t, const com::Variant& v) {
+  if (t.kind != StoreType::Decimal || t.precision > com::kLargestScale || t.scale > t.precision) return std::nullopt;
+  if (v.Type() != com::VarType::Decimal && !(v.IsString() && t.precision > 15)) return std::nullopt;
+  com::Scaled units = 0;
+  if (!com::ParseScaled(Trim(v.StrRef()), t.scale, units)) return std::nullopt;
+  if ((units < 0 ? -units : units) >= com::ScalePower(t.precision)) {
+    com::Raise(kErrProvider, "Arithmetic overflow error converting numeric to data type numeric.", "morvane.db");
+  }
+  return com::Variant::FromDigits(com::ScaledText(units, t.scale));
+}
+
 // What StoreVariant gives; nothing when that is `v` itself.
 std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
   if (StoresAsItIs(t, v)) return std::nullopt;
+  if (std::optional<com::Variant> digits = StoredDigits(t, v)) return digits;
   StoreValue in;
   switch (v.Type()) {
     case com::VarType::Boolean:
@@ -584,6 +599,7 @@ std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
       break;
     case com::VarType::Double:
     case com::VarType::Currency:
+    case com::VarType::Decimal:  // into another type: its nearest double
       if (v.NumRaw() == std::trunc(v.NumRaw()) && std::fabs(v.NumRaw()) < 9e15 && v.Type() == com::VarType::Double &&
           t.kind != StoreType::Float && t.kind != StoreType::Money && t.kind != StoreType::SmallMoney &&
           t.kind != StoreType::Decimal) {

@@ -26,7 +26,11 @@ struct Token {
 std::vector<Token> Tokenize(std::string_view text);
 
 // One step of a translated batch. SQL steps carry SQLite text whose ":name" parameters are the
-// batch's variables (":v_name") and @@rowcount (":g_rowcount").
+// batch's variables (":v_name") and @@rowcount (":g_rowcount"). A variable declared decimal of more
+// digits than a double keeps is bound as a number (":v_name") and, where its digits are wanted (a
+// result column, a conversion to a text, an operand of an exact result), as their text
+// (kDigitsParam, ":d_name").
+inline constexpr const char* kDigitsParam = ":d_";
 struct Step;
 class ScalarExpr;
 using Program = std::vector<Step>;

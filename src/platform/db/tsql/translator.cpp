@@ -212,6 +212,7 @@ struct SelectItem {
   std::string typeColumn;    // see Ex
   std::string cls = kUnknownClass;  // see Ex
   std::string term = UnknownTerm();  // see Ex
+  std::string exactText;  // see Ex
 };
 
 
@@ -1011,6 +1012,8 @@ class Translator {
         if (declared != varTerms_.end()) e.term = declared->second;
         auto written = varDeclarations_.find(v.substr(1));
         if (written != varDeclarations_.end()) e.declared = written->second;
+        // its digits where it may hold more than a double keeps (see kDigitsParam)
+        if (WideDecimal(v.substr(1))) e.exactText = kDigitsParam + v.substr(1);
         return e;
       }
       case TokenKind::Symbol:
@@ -1765,6 +1768,7 @@ class Translator {
       Ex e = Expr();
       it.assignVar = v.substr(1);
       it.sql = e.sql;
+      it.exactText = e.exactText;
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
@@ -1834,6 +1838,7 @@ class Translator {
     it.typeColumn = e.typeColumn;
     it.cls = e.cls;
     it.term = e.term;
+    it.exactText = e.exactText;
   }
 
   // The derived table a star of branch `c` brings the columns of (`*` over a branch of one table,
@@ -2437,7 +2442,10 @@ class Translator {
         st.typeNames.push_back(it.assignVar);  // as written, for the error text
       }
       st.accumulates = Accumulating(s, st.targets);
-      for (auto& it : c0.items) it.assignVar.clear();
+      for (auto& it : c0.items) {
+        if (!st.accumulates && !it.exactText.empty() && WideDecimal(it.assignVar)) it.sql = it.exactText;
+        it.assignVar.clear();
+      }
       st.sql = st.accumulates && !s.order.empty() && c0.simpleFrom ? OrderedRows(s) : EmitSelect(s);
       st.isQuery = true;
       Emit(program, st);
@@ -2447,6 +2455,7 @@ class Translator {
       SelectInto(program, s);
       return;
     }
+    DigitsToClient(s);
     std::string sql = EmitSelect(s);
     if (rowidOrdered_) {
       bool saved = rowidOrdered_;
@@ -2458,6 +2467,30 @@ class Translator {
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
+  }
+
+  // A query's result column that is a decimal result of more digits than a double keeps (a
+  // quotient to 20 places) goes to the client as its digits (tsql_decimal). An ORDER BY that
+  // names the column (its alias, its place) orders by the number, as SQLite would sort the digits'
+  // blob after every number; a select distinct keeps the number, which it compares.
+  static void DigitsToClient(Select& s) {
+    if (s.cores.size() != 1) return;
+    SelectCore& c = s.cores[0];
+    if (c.distinct) return;
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      SelectItem& it = c.items[i];
+      if (it.exactText.empty() || it.expr == 0 || !it.assignVar.empty()) continue;
+      const std::string number = it.sql.substr(0, it.expr), alias = db::QuoteIdentifier(it.outName);
+      for (OrderItem& o : s.order) {
+        const bool place = !o.sql.empty() && std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+                           o.sql.size() < 4 && std::stoi(o.sql) == static_cast<int>(i) + 1;
+        if (place || (!it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias))) o.sql = number;
+      }
+      std::string sql = "tsql_decimal(" + it.exactText + ")";
+      const size_t expr = sql.size();
+      it.sql = std::move(sql) + it.sql.substr(it.expr);
+      it.expr = expr;
+    }
   }
 
   // A select that assigns a variable from its own rows and reads one it assigns (select @v = @v + x
@@ -3130,9 +3163,20 @@ class Translator {
       st.kind = Step::Kind::Declare;
       st.targets.push_back(v);
       st.typeNames.push_back(t.text());
-      if (Sym("=")) st.sql = "SELECT " + Expr().sql;
+      if (Sym("=")) st.sql = "SELECT " + AssignedSql(v, Expr());
       Emit(program, st);
     } while (Sym(","));
+  }
+
+  // A variable declared decimal of more digits than a double keeps (decimal(38,30)): its value
+  // may be a Decimal, and what is assigned to it is its expression's digits where it has them.
+  bool WideDecimal(const std::string& variable) const {
+    auto written = varDeclarations_.find(com::AsciiLower(variable));
+    return written != varDeclarations_.end() && (written->second.name == "decimal" || written->second.name == "numeric") &&
+           written->second.length > 15;
+  }
+  std::string AssignedSql(const std::string& variable, const Ex& e) const {
+    return !e.exactText.empty() && WideDecimal(variable) ? e.exactText : e.sql;
   }
 
   void SetStatement(Program& program) {
@@ -3144,7 +3188,7 @@ class Translator {
       st.targets.push_back(com::AsciiLower(v));
       st.typeNames.push_back(v);
       Ex e = Expr();
-      st.sql = "SELECT " + e.sql;
+      st.sql = "SELECT " + AssignedSql(v, e);
       st.isQuery = true;
       Emit(program, st);
       return;

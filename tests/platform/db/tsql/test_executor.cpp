@@ -9,6 +9,7 @@
 
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/db/types.h"
 
 namespace db::tsql::testing {
 
@@ -81,20 +82,7 @@ StatementResult SqliteExecutor::Run(const std::string& sql,
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     std::vector<com::Variant> row;
     for (int c = 0; c < cols; ++c) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_NULL:
-          row.push_back(com::Variant::Null());
-          break;
-        case SQLITE_INTEGER:
-          row.push_back(com::Variant(static_cast<long long>(sqlite3_column_int64(st, c))));
-          break;
-        case SQLITE_FLOAT:
-          row.push_back(com::Variant(sqlite3_column_double(st, c)));
-          break;
-        default:
-          row.push_back(com::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                 sqlite3_column_bytes(st, c))));
-      }
+      row.push_back(db::ReadRaw(st, c));  // as the data layer reads it (a decimal's blob a Decimal)
     }
     r.rows.rows.push_back(std::move(row));
   }
@@ -132,6 +120,7 @@ std::string FormatValue(const com::Variant& v) {
     case com::VarType::Empty:
       return "NULL";
     case com::VarType::String:
+    case com::VarType::Decimal:
       return v.StrRef();
     case com::VarType::Integer:
     case com::VarType::Long:
