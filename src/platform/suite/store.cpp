@@ -125,6 +125,13 @@ std::string DateTimeText(const com::Variant& v) {
 
 namespace {
 
+// The page cache of the store's own connection, in KiB (see Store::Own).
+constexpr long kOwnCacheKib = 32768;
+
+void SetCache(sqlite3* db, long kib) {
+  sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(kib)).c_str(), nullptr, nullptr, nullptr);
+}
+
 // A refusal of the engine, numbered and sourced as the data layer's own (a full disk is a provider
 // error there, not an invalid argument), so that the module tells it as the database's.
 com::Error Failure(sqlite3* db, const std::string& sql) {
@@ -413,7 +420,7 @@ sqlite3* Store::Own() {
   // rows and their indexes, more pages than SQLite's default 2 MB holds: each page evicted was read
   // or written again. The pages are given back when a transaction ends (see Transaction), since
   // another connection's next commit makes them stale anyway.
-  sqlite3_exec(h, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+  SetCache(h, kOwnCacheKib);
   db_ = h;
   return db_;
 }
@@ -622,7 +629,16 @@ void Store::Transaction::Commit() {
   store_.inTransaction_ = false;
 }
 
+Store::OwnReads::OwnReads(Store& store, long cacheKib) : store_(store), outer_(store.ownReads_) {
+  if (cacheKib > 0) {
+    SetCache(store_.Own(), cacheKib);
+    cacheSet_ = true;
+  }
+  store_.ownReads_ = true;
+}
+
 Store::OwnReads::~OwnReads() {
+  if (cacheSet_) SetCache(store_.db_, kOwnCacheKib);
   store_.ownReads_ = outer_;
   // The pages read are given back as a transaction's are.
   if (!outer_ && !store_.inTransaction_ && store_.db_) sqlite3_db_release_memory(store_.db_);
