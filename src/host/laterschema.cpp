@@ -1,12 +1,12 @@
 #include "host/laterschema.h"
 
-#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/db/connection.h"
+#include "platform/com/ascii.h"
 #include "platform/com/variant.h"
+#include "platform/db/connection.h"
 
 namespace ca {
 
@@ -24,10 +24,6 @@ std::vector<CountTrigger> CountTriggers(const CountedTable& table) {
 
 void AddLaterAccountSchema(db::Connection& conn) {
   db::OncePerFile(conn, "later account schema", [&] {
-    auto lower = [](std::string s) {
-      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return s;
-    };
     // Of the later tables and columns, the counted tables and their triggers, those there are, as
     // "table <name>", "column <table>.<name>" and "trigger <name>" in lower case: asked in one
     // statement, since a start-up pays for each statement it prepares.
@@ -58,7 +54,7 @@ void AddLaterAccountSchema(db::Connection& conn) {
     // The tables and columns lacking, as statements; the counted tables lacking a trigger or a count.
     auto lacking = [&](std::vector<const CountedTable*>* uncounted) {
       const std::set<std::string> names = made();
-      auto has = [&](const char* type, const std::string& name) { return names.count(type + (" " + lower(name))) > 0; };
+      auto has = [&](const char* type, const std::string& name) { return names.count(type + (" " + com::AsciiLower(name))) > 0; };
       std::vector<std::string> statements;
       for (const auto& t : kLaterTables)
         if (!has("table", t.name)) statements.push_back(t.definition);
@@ -87,7 +83,7 @@ void AddLaterAccountSchema(db::Connection& conn) {
       const std::set<std::string> names = made();
       for (const CountedTable* t : uncounted) {
         for (const CountTrigger& trigger : CountTriggers(*t))
-          if (!names.count("trigger " + lower(trigger.name))) conn.Run(trigger.definition, {});
+          if (!names.count("trigger " + com::AsciiLower(trigger.name))) conn.Run(trigger.definition, {});
         conn.Run("INSERT OR REPLACE INTO CA_InputWrites (cTable, iWrites) VALUES (?, abs(random() % 1000000000000))",
                  {{"", com::Variant(t->name)}});
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 
 #include "common/texts.h"
 #include "core/globals.h"
+#include "host/laterschema.h"
+#include "platform/com/ascii.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/digest.h"
@@ -267,21 +270,22 @@ std::string Digest(db::Connection& conn, const std::string& statement,
 // (and starts its count afresh). None in a company without the counts.
 std::map<std::string, std::string> WriteCounts(db::Connection& conn) {
   std::map<std::string, std::string> counts;
-  std::map<std::string, int> triggers;
-  bool counted = false;
-  for (const auto& row : conn.Run("SELECT type, lower(tbl_name), lower(name) FROM sqlite_master WHERE "
+  std::set<std::string> made;  // the count table and the count triggers there are, in lower case
+  for (const auto& row : conn.Run("SELECT lower(name) FROM sqlite_master WHERE "
                                   "(type = 'table' AND lower(name) = 'ca_inputwrites') OR "
                                   "(type = 'trigger' AND lower(name) LIKE 'ca\\_inputwrites\\_%' ESCAPE '\\')",
                                   {})
-                             .rows.rows) {
-    const std::string table = row[1].ToString(), name = row[2].ToString();
-    if (row[0].ToString() == "table") counted = true;
-    for (const char* event : {"_insert", "_delete", "_update"})
-      if (name == "ca_inputwrites_" + table + event) ++triggers[table];
+                             .rows.rows)
+    made.insert(row[0].ToString());
+  if (!made.count("ca_inputwrites")) return counts;
+  std::set<std::string> triggered;
+  for (const CountedTable& t : kCountedTables) {
+    bool all = true;
+    for (const CountTrigger& trigger : CountTriggers(t)) all = all && made.count(com::AsciiLower(trigger.name));
+    if (all) triggered.insert(com::AsciiLower(t.name));
   }
-  if (!counted) return counts;
   for (const auto& row : conn.Run("SELECT lower(cTable), iWrites FROM CA_InputWrites", {}).rows.rows)
-    if (triggers[row[0].ToString()] == 3 && !row[1].IsNull()) counts[row[0].ToString()] = row[1].ToString();
+    if (triggered.count(row[0].ToString()) && !row[1].IsNull()) counts[row[0].ToString()] = row[1].ToString();
   return counts;
 }
 
@@ -294,7 +298,7 @@ std::string Stamp(const std::string& statement, const std::map<std::string, std:
   for (size_t i = 0; i <= statement.size(); ++i) {
     const char c = i < statement.size() ? statement[i] : ' ';
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      word += com::AsciiLower(c);
       continue;
     }
     if (word.empty()) continue;
