@@ -176,9 +176,9 @@ TEST_F(CalcInputsTest, ACountedTableCountsTheWritesOfEveryColumnTheDigestsRead) 
 // A digest is taken again only of the counted tables written since it was taken, by this session or
 // another; a write of a column no digest reads raises no count and leaves the month standing.
 TEST_F(CalcInputsTest, OnlyTheCountedTablesWrittenSinceAreDigestedAgain) {
-  // The counted tables the digests of a step read.
-  const std::set<std::string> counted = {"ca_mabsw",          "inventory",           "ia_subsidiary",
-                                         "pl_co_invstdprice", "pl_co_bom_amocosts", "pl_co_bom_opcomponent"};
+  // The counted tables, of which a step's digests read some.
+  std::set<std::string> counted;
+  for (const auto& t : ca::kCountedTables) counted.insert(Lower(t.name));
   auto digested = [&](const std::function<void()>& step) {
     std::set<std::string> tables;
     db::SetTrace([&](const db::TraceEvent& e) {
