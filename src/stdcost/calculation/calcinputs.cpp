@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,7 +10,6 @@
 
 #include "common/texts.h"
 #include "core/globals.h"
-#include "host/laterschema.h"
 #include "platform/com/ascii.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
@@ -270,22 +268,21 @@ std::string Digest(db::Connection& conn, const std::string& statement,
 // (and starts its count afresh). None in a company without the counts.
 std::map<std::string, std::string> WriteCounts(db::Connection& conn) {
   std::map<std::string, std::string> counts;
-  std::set<std::string> made;  // the count table and the count triggers there are, in lower case
-  for (const auto& row : conn.Run("SELECT lower(name) FROM sqlite_master WHERE "
+  std::map<std::string, int> triggers;
+  bool counted = false;
+  for (const auto& row : conn.Run("SELECT type, lower(tbl_name), lower(name) FROM sqlite_master WHERE "
                                   "(type = 'table' AND lower(name) = 'ca_inputwrites') OR "
                                   "(type = 'trigger' AND lower(name) LIKE 'ca\\_inputwrites\\_%' ESCAPE '\\')",
                                   {})
-                             .rows.rows)
-    made.insert(row[0].ToString());
-  if (!made.count("ca_inputwrites")) return counts;
-  std::set<std::string> triggered;
-  for (const CountedTable& t : kCountedTables) {
-    bool all = true;
-    for (const CountTrigger& trigger : CountTriggers(t)) all = all && made.count(com::AsciiLower(trigger.name));
-    if (all) triggered.insert(com::AsciiLower(t.name));
+                             .rows.rows) {
+    const std::string table = row[1].ToString(), name = row[2].ToString();
+    if (row[0].ToString() == "table") counted = true;
+    for (const char* event : {"_insert", "_delete", "_update"})
+      if (name == "ca_inputwrites_" + table + event) ++triggers[table];
   }
+  if (!counted) return counts;
   for (const auto& row : conn.Run("SELECT lower(cTable), iWrites FROM CA_InputWrites", {}).rows.rows)
-    if (triggered.count(row[0].ToString()) && !row[1].IsNull()) counts[row[0].ToString()] = row[1].ToString();
+    if (triggers[row[0].ToString()] == 3 && !row[1].IsNull()) counts[row[0].ToString()] = row[1].ToString();
   return counts;
 }
 
