@@ -27,6 +27,7 @@
 #include "platform/com/calendar.h"
 #include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
+#include "platform/com/variant.h"
 
 namespace db::tsql {
 
@@ -594,7 +595,8 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (type == SQLITE_INTEGER) {
     in.type = StoreValue::Integer;
     in.i = sqlite3_value_int64(argv[0]);
-  } else if (type == SQLITE_FLOAT) {
+  } else if (type == SQLITE_FLOAT || (type == SQLITE_BLOB && !HoldsDigits(t) && t.kind != StoreType::None)) {
+    // a decimal's digits (a blob) into a type that does not keep them: its number
     in.type = StoreValue::Real;
     in.d = sqlite3_value_double(argv[0]);
   } else {
@@ -610,6 +612,7 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case StoreValue::Integer: return sqlite3_result_int64(ctx, out.i);
     case StoreValue::Real: return sqlite3_result_double(ctx, out.d);
     case StoreValue::Text:
+      if (out.digits) return sqlite3_result_blob(ctx, out.owned.data(), static_cast<int>(out.owned.size()), SQLITE_TRANSIENT);
       return sqlite3_result_text(ctx, out.owned.c_str(), static_cast<int>(out.owned.size()), SQLITE_TRANSIENT);
     case StoreValue::Null: return sqlite3_result_null(ctx);
   }
@@ -757,12 +760,15 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (__builtin_mul_overflow(i, com::ScalePower(Scale), &units)) s->overflow = true;
     s->any = true;
   } else {
-    double d;
-    bool integral;
-    if (!NumberOf(ctx, argv[0], d, integral)) return;
     s->fraction = true;
     s->any = true;
-    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    // a decimal's digits (a blob) as them, rounded to the scale
+    if (type != SQLITE_BLOB || !com::ParseScaled(ValueText(argv[0]), Scale, units)) {
+      double d;
+      bool integral;
+      if (!NumberOf(ctx, argv[0], d, integral)) return;
+      if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    }
   }
   AddExactWide(*s, units);
 }
@@ -781,6 +787,23 @@ void ExactSumFinal(sqlite3_context* ctx) {
   sqlite3_result_double(ctx, com::ScaledValue(total, scale));
 }
 
+// `units` of `scale` places as a decimal column that keeps digits holds it: the double where that
+// gives them back, else the blob of the digits.
+void DigitsResult(sqlite3_context* ctx, com::Scaled units, int scale) {
+  const com::Variant v = com::Variant::FromDigits(com::ScaledText(units, scale));
+  if (v.Type() != com::VarType::Decimal) return sqlite3_result_double(ctx, v.NumRaw());
+  sqlite3_result_blob(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
+}
+
+// The exact sum of a decimal column of more digits than a double keeps (kDigitsSum): a sum a
+// double does not give back is the blob of its digits, as the column holds such a value.
+void DigitsSumFinal(sqlite3_context* ctx) {
+  const auto* s = static_cast<const ExactSumState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->any || s->overflow || !s->fraction) return ExactSumFinal(ctx);
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  DigitsResult(ctx, ExactSumTotal(*s), scale);
+}
+
 using AggregateStep = void (*)(sqlite3_context*, int, sqlite3_value**);
 template <bool Round, int... Scales>
 constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::integer_sequence<int, Scales...>) {
@@ -790,6 +813,33 @@ constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::intege
 constexpr auto kExactSumSteps = ExactSumSteps<false>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 constexpr auto kRoundedSumSteps = ExactSumSteps<true>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 
+// avg of a decimal column of more digits than a double keeps (kDigitsAvg): its exact sum divided
+// by the count, cut to the scale, a double where that gives the digits back, else their blob.
+struct DigitsAvgState {
+  ExactSumState sum;  // first: the sum's step finds its own state where this one starts
+  long long count;
+};
+template <int Scale>
+void DigitsAvgStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<DigitsAvgState*>(sqlite3_aggregate_context(ctx, sizeof(DigitsAvgState)));
+  if (!s) return;
+  ++s->count;
+  ExactSumStep<Scale, false>(ctx, argc, argv);
+}
+void DigitsAvgFinal(sqlite3_context* ctx) {
+  const auto* s = static_cast<const DigitsAvgState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->sum.any || s->count == 0) return sqlite3_result_null(ctx);
+  if (s->sum.overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  DigitsResult(ctx, ExactSumTotal(s->sum) / s->count, scale);
+}
+template <int... Scales>
+constexpr std::array<AggregateStep, sizeof...(Scales)> DigitsAvgSteps(std::integer_sequence<int, Scales...>) {
+  return {DigitsAvgStep<Scales>...};
+}
+constexpr auto kDigitsAvgSteps = DigitsAvgSteps(std::make_integer_sequence<int, com::kLargestScale + 1>{});
+
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   double a, b;
@@ -798,6 +848,75 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (b == 0) return Error(ctx, "Divide by zero error encountered.");
   if (ia && ib) return sqlite3_result_int64(ctx, static_cast<long long>(a) % static_cast<long long>(b));
   sqlite3_result_double(ctx, std::fmod(a, b));
+}
+
+// A number as a Variant that keeps its digits: a decimal's blob (or a text of digits) as a Decimal
+// where a double does not give them back. False for a value that is no number or digits.
+bool DigitsVariant(sqlite3_value* v, com::Variant& out) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const long long i = sqlite3_value_int64(v);
+      out = i > -(1LL << 53) && i < (1LL << 53) ? com::Variant(static_cast<double>(i)) : com::Variant::FromDigits(std::to_string(i));
+      return true;
+    }
+    case SQLITE_FLOAT: out = com::Variant(sqlite3_value_double(v)); return true;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+      std::string_view digits(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
+      while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+      while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+      if (digits.empty() || digits.find_first_not_of("+-.0123456789") != std::string_view::npos) return false;
+      try {
+        out = com::Variant::FromDigits(digits);
+      } catch (const com::Error&) {
+        return false;
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The order of two values of which one is a decimal's digits (a blob), or a text of more digits
+// than a double keeps beside a number: by the numbers, on their digits where their doubles are
+// the same. False where one of them is no such number.
+bool DigitsOrder(sqlite3_value* a, sqlite3_value* b, int& order) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  const auto wide = [](int type, sqlite3_value* v) {
+    return type == SQLITE_BLOB || (type == SQLITE_TEXT && sqlite3_value_bytes(v) > 15);
+  };
+  if (!wide(ta, a) && !wide(tb, b)) return false;
+  com::Variant x, y;
+  if (!DigitsVariant(a, x) || !DigitsVariant(b, y)) return false;
+  order = static_cast<int>(com::Compare(x, y).NumRaw());
+  return true;
+}
+
+// tsql_min(x), tsql_max(x): min and max of a decimal column that holds digits (a blob sorts after
+// every number in SQLite's own): by the numbers, exactly.
+template <bool kMax>
+void ExtremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
+  if (!best) return sqlite3_result_error_nomem(ctx);
+  int order = 0;
+  if (*best) {
+    if (!DigitsOrder(argv[0], *best, order)) {
+      const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(*best);
+      order = a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (kMax ? order <= 0 : order >= 0) return;
+    sqlite3_value_free(*best);
+  }
+  *best = sqlite3_value_dup(argv[0]);
+}
+void ExtremeFinal(sqlite3_context* ctx) {
+  auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!best || !*best) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, *best);
+  sqlite3_value_free(*best);
+  *best = nullptr;
 }
 
 // Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
@@ -816,6 +935,8 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   const bool integer = argc > 2 && ValueText(argv[2]) == "int";
+  // a decimal's digits, or a number of more digits than a double keeps: on the digits
+  if (int order; !integer && DigitsOrder(argv[0], argv[1], order)) return sqlite3_result_int(ctx, order);
   if (!na && !nb) {
     std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
     int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
@@ -1168,7 +1289,9 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool hasStyle = sqlite3_value_type(argv[2]) != SQLITE_NULL;
   int style = hasStyle ? sqlite3_value_int(argv[2]) : 0;
   const long long places = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
-  const bool digits = argc > 5 && sqlite3_value_int(argv[5]) != 0 && sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+  // a result's digits (tsql_exact_text's), and a decimal column's (a blob, see HoldsDigits)
+  const bool digits = (argc > 5 && sqlite3_value_int(argv[5]) != 0 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) ||
+                      sqlite3_value_type(argv[0]) == SQLITE_BLOB;
   std::string s;
   if (IsNum(argv[0]) || digits) {
     if (!digits) {
@@ -1917,7 +2040,15 @@ void RegisterRuntime(sqlite3* db) {
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kExactSumSteps[i], ExactSumFinal);
     sqlite3_create_function(db, (std::string(kRoundedSum) + std::to_string(scale)).c_str(), 1,
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kRoundedSumSteps[i], ExactSumFinal);
+    sqlite3_create_function(db, (std::string(kDigitsSum) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kExactSumSteps[i], DigitsSumFinal);
+    sqlite3_create_function(db, (std::string(kDigitsAvg) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kDigitsAvgSteps[i], DigitsAvgFinal);
   }
+  sqlite3_create_function(db, "tsql_min", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, ExtremeStep<false>,
+                          ExtremeFinal);
+  sqlite3_create_function(db, "tsql_max", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, ExtremeStep<true>,
+                          ExtremeFinal);
 }
 
 }  // namespace db::tsql

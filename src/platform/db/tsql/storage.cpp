@@ -218,7 +218,39 @@ bool RoundExact(const StoreType& t, double d, double& r) {
   return money ? std::fabs(r) <= limit : std::fabs(r) < limit;
 }
 
+// A value into a decimal column of more digits than a double keeps, rounded (half away from zero)
+// on its digits: a text's own, a real's shortest decimal. What a double gives back is stored as the
+// double, the rest as its digits. False where the digits cannot be read that way (an exponent, past
+// 38 digits): the double's way decides then. `units` past the precision is the overflow.
+bool StoreDigits(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  com::Scaled units = 0;
+  if (in.type == StoreValue::Real) {
+    // the common amount, far below a double's digits, is rounded as a double (see RoundExact)
+    if (t.scale <= com::kLargestExactPower && std::fabs(in.d) * com::kExactPowers[t.scale] < 1e15) return false;
+    if (!ShortestScaled(in.d, t.scale, units)) return false;
+  } else if (in.type == StoreValue::Text) {
+    if (!com::ParseScaled(Trim(in.text), t.scale, units)) return false;
+  } else {
+    return false;
+  }
+  if ((units < 0 ? -units : units) >= com::ScalePower(t.precision)) {
+    error = "Arithmetic overflow error converting numeric to data type numeric.";
+    return true;
+  }
+  const com::Variant v = com::Variant::FromDigits(com::ScaledText(units, t.scale));
+  if (v.Type() == com::VarType::Decimal) {
+    out.type = StoreValue::Text;
+    out.digits = true;
+    out.owned = v.StrRef();
+  } else {
+    out.type = StoreValue::Real;
+    out.d = v.NumRaw();
+  }
+  return true;
+}
+
 bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  if (HoldsDigits(t) && StoreDigits(t, in, out, error)) return error.empty();
   bool money = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney;
   double d;
   if (in.type == StoreValue::Integer) {
@@ -487,6 +519,7 @@ double LargestMagnitude(StoreType::Kind kind) {
 
 bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
   out.same = false;
+  out.digits = false;
   if (in.type == StoreValue::Null || t.kind == StoreType::None) {
     out.same = true;
     return true;
@@ -634,7 +667,7 @@ std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
   switch (out.type) {
     case StoreValue::Integer: return com::Variant(out.i);
     case StoreValue::Real: return com::Variant(out.d);
-    case StoreValue::Text: return com::Variant(out.owned);
+    case StoreValue::Text: return out.digits ? com::Variant::FromDigits(out.owned) : com::Variant(out.owned);
     case StoreValue::Null: break;
   }
   return com::Variant::Null();

@@ -40,7 +40,14 @@ struct StoreValue {
   std::string_view text;  // Text input
   std::string owned;      // Text output when converted (dates)
   bool same = false;      // output: the input stands unchanged
+  // output: the Text in `owned` is the digits of a decimal a double does not give back, which SQLite
+  // holds as a blob (the data layer reads it as a Decimal, see types.h's DecimalBlob)
+  bool digits = false;
 };
+
+// True for a decimal column of more digits than a double keeps (decimal(20,18)): it holds a value
+// a double does not give back as the blob of its digits.
+inline bool HoldsDigits(const StoreType& t) { return t.kind == StoreType::Decimal && t.precision > 15; }
 
 // Converts `in` to what a column of type `t` holds. False with SQL Server's text in `error` when
 // the value cannot be stored.

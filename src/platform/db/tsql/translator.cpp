@@ -218,6 +218,7 @@ struct SelectItem {
 
 struct OrderItem {
   std::string sql;
+  std::string raw;  // a column's own reference (`sql` orders a decimal's digits by their number)
   std::string qualifier;  // lower case, for table-qualified column references
   std::string column;     // lower case
   bool desc = false;
@@ -497,6 +498,27 @@ class Translator {
     return "";
   }
 
+  // A column as a comparison or an order reads it: a decimal column of more digits than a double
+  // keeps holds such a value as the blob of its digits, which SQLite sorts after every number, so
+  // there it is read as its number (see HoldsDigits); elsewhere the column passes as it is.
+  static std::string AsNumber(const Ex& e) {
+    if (e.kind != Ex::Column) return e.sql;
+    return Typed('J', e.term, "CAST(" + e.sql + " AS NUMERIC)", e.sql);
+  }
+  // The significant digits of a number as written ("0.00120" has 3).
+  static size_t SignificantDigits(const std::string& lit) {
+    std::string digits;
+    for (char c : lit) {
+      if (c == 'e' || c == 'E') return 0;
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    const size_t first = digits.find_first_not_of('0'), last = digits.find_last_not_of('0');
+    if (first == std::string::npos) return 0;
+    // trailing zeros of the whole part count, the fraction's do not: a place is kept either way
+    const size_t point = lit.find('.');
+    return (point == std::string::npos ? digits.size() : last + 1) - first;
+  }
+
   // tsql_cmp's call comparing `l` and `r` by `op`: its third argument says that a number among
   // them is an integer's, to which the other, a text, converts as a whole number or fails (there
   // is none where the other is known to be a number: the interpreter evaluates such a call itself).
@@ -528,11 +550,18 @@ class Translator {
                    (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || number(r, l))) ||
                    (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || number(l, r)));
     if (runtime) return Ex{RuntimeCompare(l, op, r)};
-    const std::string same = "(" + l.sql + " " + op + " " + r.sql + ")";
+    const std::string same = "(" + AsNumber(l) + " " + op + " " + AsNumber(r) + ")";
     for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
       if (col->kind != Ex::Column) continue;
       // A column against a number: a text column's values convert to numbers (or fail), as SQL
       // Server converts the text side; other columns compare as they are (and keep their indexes).
+      // A decimal column's digits against a number of more digits than a double keeps compare on
+      // the digits of both.
+      if (other->kind == Ex::NumLit && SignificantDigits(other->lit) > 15) {
+        const std::string lit = QuoteText(other->lit);
+        const std::string digits = "(tsql_cmp(" + (col == &l ? l.sql + ", " + lit : lit + ", " + r.sql) + ") " + op + " 0)";
+        return Ex{Typed('T', col->term, RuntimeCompare(l, op, r), Typed('J', col->term, digits, same))};
+      }
       if (other->kind == Ex::NumLit) return Ex{Typed('T', col->term, RuntimeCompare(l, op, r), same)};
       if (other->kind != Ex::StrLit) continue;
       // A column against a text: a number column's type converts a text that is no whole number (or
@@ -601,7 +630,7 @@ class Translator {
     }
     if (Kw("in")) {
       ExpectSym("(");
-      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+      std::string lhs = l.kind == Ex::Column ? AsNumber(l) : l.sql + " COLLATE SQLSRV";
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
@@ -622,7 +651,7 @@ class Translator {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
-      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+      std::string lhs = l.kind == Ex::Column ? AsNumber(l) : l.sql + " COLLATE SQLSRV";
       l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
       return;
     }
@@ -1370,9 +1399,15 @@ class Translator {
       // sum and avg take numbers only: another type is refused before the statement runs
       const std::string refused = f == "sum" || f == "avg" ? Typed(std::string("Z") + f[0], x.term, "", "") : "";
       Ex e{f + "(" + distinct + x.sql + ")"};
+      // min and max of a decimal column that holds digits: by the numbers (see AsNumber)
+      if ((f == "min" || f == "max") && x.kind == Ex::Column) e.sql = Typed('J', x.term, "tsql_" + e.sql, e.sql);
       if (f == "avg") {
         // an average of integers is an integer, its sum kept to the integer's range
         e.sql = Typed('N', x.term, "tsql_avg_int_" + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")";
+        if (x.kind == Ex::Column) {
+          e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")",
+                        e.sql);
+        }
       } else if (f == "sum" && distinct.empty() && x.keptOp && (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term))) {
         // sum(a * b) of money: each product rounded to money's places by the sum itself
         e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
@@ -1380,6 +1415,11 @@ class Translator {
       } else if (f == "sum") {
         // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
+        // of a column that holds digits, the sum's own digits where a double does not keep them
+        if (x.kind == Ex::Column) {
+          e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")",
+                        e.sql);
+        }
       }
       if (f == "sum") {
         // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
@@ -1965,8 +2005,9 @@ class Translator {
     do {
       OrderItem o;
       Ex e = Expr();
-      o.sql = e.kind == Ex::Column || e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
+      o.sql = e.kind == Ex::Column ? AsNumber(e) : e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
       if (e.kind == Ex::Column) {
+        o.raw = e.sql;
         o.isColumn = true;
         o.column = e.name;
         size_t dot = e.sql.rfind("\".\"");
@@ -2122,6 +2163,7 @@ class Translator {
     std::vector<OrderItem> out = s.order;
     for (auto& o : out) {
       if (!o.isColumn) continue;
+      o.sql = o.raw;  // a union's order names its result columns
       int position = 0;
       for (auto& core : s.cores) {
         for (size_t i = 0; i < core.items.size() && !position; ++i) {
@@ -2484,7 +2526,8 @@ class Translator {
       for (OrderItem& o : s.order) {
         const bool place = !o.sql.empty() && std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
                            o.sql.size() < 4 && std::stoi(o.sql) == static_cast<int>(i) + 1;
-        if (place || (!it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias))) o.sql = number;
+        const std::string& named = o.raw.empty() ? o.sql : o.raw;
+        if (place || (!it.outName.empty() && com::AsciiLower(named) == com::AsciiLower(alias))) o.sql = number;
       }
       std::string sql = "tsql_decimal(" + it.exactText + ")";
       const size_t expr = sql.size();
@@ -2619,10 +2662,10 @@ class Translator {
     if (IsSym("(") && !IsKw("select", 1)) cols = ColumnList();
     std::string body;
     // Each value is stored as its column's declared type holds it.
-    auto store = [&](size_t i, const std::string& value) {
+    auto store = [&](size_t i, const std::string& value, const std::string& digits = "") {
       std::string column = i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : "";
       if (column.empty()) return value;  // more values than columns: SQLite reports it
-      return Stored(table, column, value);
+      return Stored(table, column, value, digits);
     };
     if (Kw("values")) {
       body = "VALUES ";
@@ -2635,7 +2678,8 @@ class Translator {
           if (Kw("default")) {
             Unsupported("DEFAULT in a values list");
           }
-          row += store(column++, Expr().sql);
+          const Ex value = Expr();
+          row += store(column++, value.sql, StoredDigits(value));
         } while (Sym(","));
         ExpectSym(")");
         body += (body.size() > 7 ? ", (" : "(") + row + ")";
@@ -2701,12 +2745,14 @@ class Translator {
     TableHints();
     ExpectKw("set");
     std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::string> digits;  // each value's digits where it has them (see Stored)
     do {
       if (Peek().kind == TokenKind::Variable) Unsupported("assigning a variable in an update");
       std::vector<std::string> col = ObjectNameParts();
       ExpectSym("=");
       Ex e = Expr();
       sets.push_back({col.back(), e.sql});
+      digits.push_back(StoredDigits(e));
     } while (Sym(","));
     SelectCore core;
     if (Kw("from")) core.from = FromClause(core);
@@ -2720,7 +2766,7 @@ class Translator {
       Owner(parts.back(), table);
       std::string sql = "UPDATE " + table + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second);
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second, digits[i]);
       }
       if (!core.from.empty()) sql += " FROM " + core.from;
       if (!where.empty()) sql += " WHERE " + where;
@@ -2732,10 +2778,15 @@ class Translator {
       // no alias on the target: SQLite refuses one inside a trigger
       std::string sql = "UPDATE " + target->tableSql + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        std::string v = "\"__v" + std::to_string(i + 1) + "\"";
+        std::string v = "\"__v" + std::to_string(i + 1) + "\"", d;
         inner += ", " + sets[i].second + " AS " + v;
+        if (!digits[i].empty()) {
+          d = "\"__d" + std::to_string(i + 1) + "\"";
+          inner += ", " + digits[i] + " AS " + d;
+          d = "\"__u\"." + d;
+        }
         sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " +
-               Stored(target->tableSql, sets[i].first, "\"__u\"." + v);
+               Stored(target->tableSql, sets[i].first, "\"__u\"." + v, d);
       }
       inner += " FROM " + core.from;
       if (!where.empty()) inner += " WHERE " + where;
@@ -2745,8 +2796,18 @@ class Translator {
     Emit(program, st);
   }
 
-  static std::string Stored(const std::string& table, const std::string& column, const std::string& value) {
-    return TypeMarker('S', table + std::string(1, kMarkScale) + column, value);
+  // What a decimal column that keeps more digits than a double stores of `e`: a result's digits
+  // (see Ex::exactText), a number written with more digits than a double keeps as its text; "" for
+  // others, which it stores as their values.
+  static std::string StoredDigits(const Ex& e) {
+    if (!e.exactText.empty()) return e.exactText;
+    return e.kind == Ex::NumLit && SignificantDigits(e.lit) > 15 ? QuoteText(e.lit) : "";
+  }
+  // `value` as the column stores it; `digits`, where the value has them (see Ex::exactText), what a
+  // decimal column of more digits than a double keeps stores instead.
+  static std::string Stored(const std::string& table, const std::string& column, const std::string& value,
+                            const std::string& digits = "") {
+    return TypeMarker('S', table + std::string(1, kMarkScale) + column, value, digits);
   }
 
   void Delete(Program& program) {
