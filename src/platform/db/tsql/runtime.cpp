@@ -936,7 +936,9 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   const bool integer = argc > 2 && ValueText(argv[2]) == "int";
   // a decimal's digits, or a number of more digits than a double keeps: on the digits
-  if (int order; !integer && DigitsOrder(argv[0], argv[1], order)) return sqlite3_result_int(ctx, order);
+  // (a blob is a decimal's digits, never a text that converts to the integer)
+  const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB;
+  if (int order; (!integer || blob) && DigitsOrder(argv[0], argv[1], order)) return sqlite3_result_int(ctx, order);
   if (!na && !nb) {
     std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
     int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));

@@ -17,6 +17,7 @@
 #include "platform/db/tsql/scalar.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/com/ascii.h"
+#include "platform/com/variant.h"
 #include "platform/db/sqltext.h"
 
 namespace db::tsql {
@@ -505,6 +506,22 @@ class Translator {
     if (e.kind != Ex::Column) return e.sql;
     return Typed('J', e.term, "CAST(" + e.sql + " AS NUMERIC)", e.sql);
   }
+  // A number as written as a decimal column of more digits than a double keeps holds it: the number
+  // where a double gives its digits back, else the blob of its digits (see HoldsDigits); "" for
+  // a number past 38 digits.
+  static std::string HeldForm(const std::string& lit) {
+    com::Variant v;
+    try {
+      v = com::Variant::FromDigits(lit);
+    } catch (const com::Error&) {
+      return "";
+    }
+    if (v.Type() != com::VarType::Decimal) return lit;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string blob = "X'";
+    for (unsigned char c : v.StrRef()) (blob += kHex[c >> 4]) += kHex[c & 15];
+    return blob + "'";
+  }
   // The significant digits of a number as written ("0.00120" has 3).
   static size_t SignificantDigits(const std::string& lit) {
     std::string digits;
@@ -528,7 +545,12 @@ class Translator {
     };
     const std::string integer = (mayBeText(r) ? Typed('I', l.term, ", 'int'", "") : "") +
                                 (mayBeText(l) ? Typed('I', r.term, ", 'int'", "") : "");
-    return "(tsql_cmp(" + l.sql + ", " + r.sql + integer + ") " + op + " 0)";
+    // a number of more digits than a double keeps against a decimal that keeps them (a sum of
+    // such a column): as its text, compared on the digits of both
+    const auto digits = [](const Ex& e, const Ex& other) {
+      return e.kind == Ex::NumLit && SignificantDigits(e.lit) > 15 ? Typed('J', other.term, QuoteText(e.lit), e.sql) : e.sql;
+    };
+    return "(tsql_cmp(" + digits(l, r) + ", " + digits(r, l) + integer + ") " + op + " 0)";
   }
 
   // A comparison as SQL Server makes it: text without regard to case and trailing blanks, a number
@@ -550,7 +572,15 @@ class Translator {
                    (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || number(r, l))) ||
                    (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || number(l, r)));
     if (runtime) return Ex{RuntimeCompare(l, op, r)};
-    const std::string same = "(" + AsNumber(l) + " " + op + " " + AsNumber(r) + ")";
+    // A decimal column's digits are equal to the same digits alone (each value has one form, see
+    // HoldsDigits) and never to a number a double gives back: = and <> against a column or such a
+    // number compare the values as they are, and keep the column's index.
+    const auto asIs = [&](const Ex& e) {
+      return e.kind == Ex::Column || (e.kind == Ex::NumLit && SignificantDigits(e.lit) <= 15);
+    };
+    const bool equality = (op == "=" || op == "<>") && asIs(l) && asIs(r);
+    const std::string same = equality ? "(" + l.sql + " " + op + " " + r.sql + ")"
+                                      : "(" + AsNumber(l) + " " + op + " " + AsNumber(r) + ")";
     for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
       if (col->kind != Ex::Column) continue;
       // A column against a number: a text column's values convert to numbers (or fail), as SQL
@@ -558,8 +588,11 @@ class Translator {
       // A decimal column's digits against a number of more digits than a double keeps compare on
       // the digits of both.
       if (other->kind == Ex::NumLit && SignificantDigits(other->lit) > 15) {
-        const std::string lit = QuoteText(other->lit);
-        const std::string digits = "(tsql_cmp(" + (col == &l ? l.sql + ", " + lit : lit + ", " + r.sql) + ") " + op + " 0)";
+        // = and <> against the value as the column holds it (see asIs), through its index
+        const std::string held = op == "=" || op == "<>" ? HeldForm(other->lit) : "";
+        const std::string lit = held.empty() ? QuoteText(other->lit) : held;
+        const std::string digits = !held.empty() ? "(" + (col == &l ? l.sql + " " + op + " " + lit : lit + " " + op + " " + r.sql) + ")"
+                                   : "(tsql_cmp(" + (col == &l ? l.sql + ", " + lit : lit + ", " + r.sql) + ") " + op + " 0)";
         return Ex{Typed('T', col->term, RuntimeCompare(l, op, r), Typed('J', col->term, digits, same))};
       }
       if (other->kind == Ex::NumLit) return Ex{Typed('T', col->term, RuntimeCompare(l, op, r), same)};
@@ -634,7 +667,8 @@ class Translator {
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
-        l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        // against a subquery's values as they are (a decimal column's digits among them, see Compare)
+        l = Ex{"(" + (l.kind == Ex::Column ? l.sql : lhs) + " " + notSql + "IN (" + sub + "))"};
         return;
       }
       std::vector<Ex> items;
@@ -2497,6 +2531,7 @@ class Translator {
       SelectInto(program, s);
       return;
     }
+    OrderByAliases(s);
     DigitsToClient(s);
     std::string sql = EmitSelect(s);
     if (rowidOrdered_) {
@@ -2509,6 +2544,20 @@ class Translator {
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
+  }
+
+  // An ORDER BY that names a select item's alias of a column orders by that column's number (see
+  // AsNumber), as it would by the column's own name.
+  static void OrderByAliases(Select& s) {
+    if (s.cores.size() != 1) return;
+    for (OrderItem& o : s.order) {
+      if (!o.isColumn || !o.qualifier.empty()) continue;
+      for (const SelectItem& it : s.cores[0].items) {
+        if (it.colName.empty() || it.expr == 0 || it.colName == o.column || com::AsciiLower(it.outName) != o.column) continue;
+        o.sql = Typed('J', it.term, "CAST(" + it.sql.substr(0, it.expr) + " AS NUMERIC)", o.raw);
+        break;
+      }
+    }
   }
 
   // A query's result column that is a decimal result of more digits than a double keeps (a
