@@ -893,6 +893,62 @@ bool DigitsOrder(sqlite3_value* a, sqlite3_value* b, int& order) {
   return true;
 }
 
+// tsql_order_key(x): a text that sorts (byte by byte) as the number `x` (a decimal's digits, a real,
+// an integer) sorts, so that an ORDER BY of a decimal column that holds digits orders by them
+// exactly: the sign's class ('0' negative, '1' zero, '2' positive), the power of ten of the first
+// significant digit, then the significant digits; a negative's power and digits complemented and
+// closed by ':', so that a longer magnitude sorts first. Another value stands as it is.
+void FnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  bool negative = false;
+  long power = 0;
+  std::string digits;  // the significant digits, the first not 0 (none for zero)
+  if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+    // the shortest digits that give the double back, the value a column holds a real for
+    const double d = sqlite3_value_double(argv[0]);
+    if (!std::isfinite(d)) return sqlite3_result_value(ctx, argv[0]);
+    char buf[64];
+    for (int prec = 15; prec <= 17; ++prec) {
+      std::snprintf(buf, sizeof buf, "%.*e", prec - 1, d);
+      if (std::strtod(buf, nullptr) == d) break;
+    }
+    const char* e = std::strchr(buf, 'e');
+    for (const char* p = buf; p < e; ++p)
+      if (*p >= '0' && *p <= '9') digits += *p;
+    negative = buf[0] == '-';
+    power = std::atol(e + 1);
+    if (d == 0) digits.clear();
+  } else if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    return sqlite3_result_null(ctx);
+  } else {
+    // an integer's text, a decimal's digits
+    const std::string text = ValueText(argv[0]);
+    std::string_view t = text;
+    negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    if (t.empty() || t.find_first_not_of(".0123456789") != std::string_view::npos || t.find('.') != t.rfind('.')) {
+      return sqlite3_result_value(ctx, argv[0]);
+    }
+    const size_t point = t.find('.');
+    const long whole = static_cast<long>(point == std::string_view::npos ? t.size() : point);
+    for (char c : t)
+      if (c != '.') digits += c;
+    const size_t first = digits.find_first_not_of('0');
+    power = first == std::string::npos ? 0 : whole - static_cast<long>(first) - 1;
+    digits.erase(0, first == std::string::npos ? digits.size() : first);
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+  if (digits.empty()) return Text(ctx, "1");
+  // a power within ±499 (a decimal's are within ±38, a double's within ±324) in three digits
+  const long code = std::clamp(negative ? 500 - power : 500 + power, 1L, 999L);
+  std::string key(1, negative ? '0' : '2');
+  key += static_cast<char>('0' + code / 100);
+  key += static_cast<char>('0' + code / 10 % 10);
+  key += static_cast<char>('0' + code % 10);
+  for (char c : digits) key += negative ? static_cast<char>('9' - (c - '0')) : c;
+  if (negative) key += ':';
+  Text(ctx, key);
+}
+
 // tsql_min(x), tsql_max(x): min and max of a decimal column that holds digits (a blob sorts after
 // every number in SQLite's own): by the numbers, exactly.
 template <bool kMax>
@@ -1999,7 +2055,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
-      {"tsql_decimal", 1, FnDecimal, true},
+      {"tsql_decimal", 1, FnDecimal, true},  {"tsql_order_key", 1, FnOrderKey, true},
       {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
       {"tsql_datefromparts", 3, FnDateFromParts, true},

@@ -522,6 +522,11 @@ class Translator {
     for (unsigned char c : v.StrRef()) (blob += kHex[c >> 4]) += kHex[c & 15];
     return blob + "'";
   }
+  // A column of type `term` (its SQL `sql`) as an ORDER BY takes it: a decimal column that holds
+  // digits by the key that sorts them as their numbers (tsql_order_key), exactly.
+  static std::string OrderedNumber(const std::string& term, const std::string& sql) {
+    return Typed('J', term, "tsql_order_key(" + sql + ")", sql);
+  }
   // The significant digits of a number as written ("0.00120" has 3).
   static size_t SignificantDigits(const std::string& lit) {
     std::string digits;
@@ -579,8 +584,14 @@ class Translator {
       return e.kind == Ex::Column || (e.kind == Ex::NumLit && SignificantDigits(e.lit) <= 15);
     };
     const bool equality = (op == "=" || op == "<>") && asIs(l) && asIs(r);
-    const std::string same = equality ? "(" + l.sql + " " + op + " " + r.sql + ")"
-                                      : "(" + AsNumber(l) + " " + op + " " + AsNumber(r) + ")";
+    std::string same = "(" + l.sql + " " + op + " " + r.sql + ")";
+    if (!equality) {
+      // another comparison of such a column by the numbers, on their digits
+      const std::string digits = "(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)";
+      for (const Ex* e : {&r, &l}) {
+        if (e->kind == Ex::Column) same = Typed('J', e->term, digits, same);
+      }
+    }
     for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
       if (col->kind != Ex::Column) continue;
       // A column against a number: a text column's values convert to numbers (or fail), as SQL
@@ -685,8 +696,13 @@ class Translator {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
-      std::string lhs = l.kind == Ex::Column ? AsNumber(l) : l.sql + " COLLATE SQLSRV";
-      l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+      std::string sql = "(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")";
+      // a decimal column that holds digits: by the numbers, on the digits (see Compare)
+      if (l.kind == Ex::Column) {
+        sql = Typed('J', l.term, "(" + notSql + "(tsql_cmp(" + l.sql + ", " + a.sql + ") >= 0 AND tsql_cmp(" + l.sql + ", " + b.sql + ") <= 0))", sql);
+      }
+      l = Ex{sql};
       return;
     }
     if (Kw("is")) {
@@ -2039,7 +2055,7 @@ class Translator {
     do {
       OrderItem o;
       Ex e = Expr();
-      o.sql = e.kind == Ex::Column ? AsNumber(e) : e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
+      o.sql = e.kind == Ex::Column ? OrderedNumber(e.term, e.sql) : e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
       if (e.kind == Ex::Column) {
         o.raw = e.sql;
         o.isColumn = true;
@@ -2554,7 +2570,7 @@ class Translator {
       if (!o.isColumn || !o.qualifier.empty()) continue;
       for (const SelectItem& it : s.cores[0].items) {
         if (it.colName.empty() || it.expr == 0 || it.colName == o.column || com::AsciiLower(it.outName) != o.column) continue;
-        o.sql = Typed('J', it.term, "CAST(" + it.sql.substr(0, it.expr) + " AS NUMERIC)", o.raw);
+        o.sql = OrderedNumber(it.term, it.sql.substr(0, it.expr));
         break;
       }
     }
