@@ -499,13 +499,6 @@ class Translator {
     return "";
   }
 
-  // A column as a comparison or an order reads it: a decimal column of more digits than a double
-  // keeps holds such a value as the blob of its digits, which SQLite sorts after every number, so
-  // there it is read as its number (see HoldsDigits); elsewhere the column passes as it is.
-  static std::string AsNumber(const Ex& e) {
-    if (e.kind != Ex::Column) return e.sql;
-    return Typed('J', e.term, "CAST(" + e.sql + " AS NUMERIC)", e.sql);
-  }
   // A number as written as a decimal column of more digits than a double keeps holds it: the number
   // where a double gives its digits back, else the blob of its digits (see HoldsDigits); "" for
   // a number past 38 digits.
@@ -522,8 +515,10 @@ class Translator {
     for (unsigned char c : v.StrRef()) (blob += kHex[c >> 4]) += kHex[c & 15];
     return blob + "'";
   }
-  // A column of type `term` (its SQL `sql`) as an ORDER BY takes it: a decimal column that holds
-  // digits by the key that sorts them as their numbers (tsql_order_key), exactly.
+  // A column of type `term` (its SQL `sql`) as an ORDER BY takes it. A decimal column of more digits
+  // than a double keeps holds such a value as the blob of its digits (see HoldsDigits), which SQLite
+  // sorts after every number: it orders by the key that sorts them as their numbers (tsql_order_key).
+  // Elsewhere the column passes as it is, and a comparison takes its digits (see Compare).
   static std::string OrderedNumber(const std::string& term, const std::string& sql) {
     return Typed('J', term, "tsql_order_key(" + sql + ")", sql);
   }
@@ -674,12 +669,12 @@ class Translator {
     }
     if (Kw("in")) {
       ExpectSym("(");
-      std::string lhs = l.kind == Ex::Column ? AsNumber(l) : l.sql + " COLLATE SQLSRV";
+      // a column against values as they are (a decimal column's digits among them, see Compare)
+      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
-        // against a subquery's values as they are (a decimal column's digits among them, see Compare)
-        l = Ex{"(" + (l.kind == Ex::Column ? l.sql : lhs) + " " + notSql + "IN (" + sub + "))"};
+        l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
         return;
       }
       std::vector<Ex> items;
@@ -1449,7 +1444,7 @@ class Translator {
       // sum and avg take numbers only: another type is refused before the statement runs
       const std::string refused = f == "sum" || f == "avg" ? Typed(std::string("Z") + f[0], x.term, "", "") : "";
       Ex e{f + "(" + distinct + x.sql + ")"};
-      // min and max of a decimal column that holds digits: by the numbers (see AsNumber)
+      // min and max of a decimal column that holds digits: by the numbers (see OrderedNumber)
       if ((f == "min" || f == "max") && x.kind == Ex::Column) e.sql = Typed('J', x.term, "tsql_" + e.sql, e.sql);
       if (f == "avg") {
         // an average of integers is an integer, its sum kept to the integer's range
@@ -2562,8 +2557,8 @@ class Translator {
     Emit(program, SqlStep(sql, true));
   }
 
-  // An ORDER BY that names a select item's alias of a column orders by that column's number (see
-  // AsNumber), as it would by the column's own name.
+  // An ORDER BY that names a select item's alias of a column orders as by the column's own name
+  // (see OrderedNumber).
   static void OrderByAliases(Select& s) {
     if (s.cores.size() != 1) return;
     for (OrderItem& o : s.order) {
