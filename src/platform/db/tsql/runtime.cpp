@@ -846,29 +846,32 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // round of a decimal (its RoundCode `code`) on its digits: `x` a text of digits (a quotient's, a
-// wide variable's) or a number, as a text of its digits where `text` says, else as a number.
-void RoundDigits(sqlite3_context* ctx, sqlite3_value* x, int length, bool truncate, long long code, bool text) {
+// wide variable's) or a number, as a text of its digits where `text` says, else as a number. False
+// (nothing given) where `x` is no such digits (a text with an exponent), which round takes as a double.
+bool RoundDigits(sqlite3_context* ctx, sqlite3_value* x, int length, bool truncate, long long code, bool text) {
   const int precision = static_cast<int>((code - kDecimalRange) / 100), scale = static_cast<int>(code % 100);
   com::Scaled units = 0;
   const bool read = sqlite3_value_type(x) == SQLITE_TEXT || sqlite3_value_type(x) == SQLITE_BLOB
                         ? com::ParseScaled(ValueText(x), scale, units)
                         : ShortestScaled(sqlite3_value_double(x), scale, units);
-  if (!read || precision > com::kLargestScale) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  if (!read || precision > com::kLargestScale) return false;
   if (length < scale) {
     // the places past `length` dropped, the last one kept rounded half away from zero (or cut)
     const int dropped = std::min(scale - length, com::kLargestScale);
-    const com::Scaled step = com::ScalePower(dropped), rest = units % step;
+    const com::Scaled step = com::ScalePower(dropped), rest = units % step, size = rest < 0 ? -rest : rest;
     units -= rest;
-    if (!truncate && (rest < 0 ? -rest : rest) * 2 >= step) units += rest < 0 ? -step : step;
+    if (!truncate && size >= step - size) units += rest < 0 ? -step : step;
   }
   if ((units < 0 ? -units : units) >= com::ScalePower(precision)) {
-    return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  } else if (text) {
+    Text(ctx, com::ScaledText(units, scale, scale));
+  } else if (scale == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
+  } else {
+    sqlite3_result_double(ctx, com::ScaledValue(units, scale));
   }
-  if (text) return Text(ctx, com::ScaledText(units, scale, scale));
-  if (scale == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
-    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
-  }
-  sqlite3_result_double(ctx, com::ScaledValue(units, scale));
+  return true;
 }
 
 // round(x, length[, function]): half away from zero on the decimal value, cut where `function` is
@@ -884,7 +887,7 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
   const long long code = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
   if (code >= kDecimalRange && (argc > 4 || sqlite3_value_type(argv[0]) == SQLITE_TEXT || sqlite3_value_type(argv[0]) == SQLITE_BLOB)) {
-    return RoundDigits(ctx, argv[0], digits, truncate, code, argc > 4 && sqlite3_value_int(argv[4]) != 0);
+    if (RoundDigits(ctx, argv[0], digits, truncate, code, argc > 4 && sqlite3_value_int(argv[4]) != 0)) return;
   }
   double r = RoundDecimal(x, digits, truncate);
   if (const IntegerRange* range = RangeOfCode(code)) {

@@ -631,6 +631,11 @@ class Translator {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
+      if (!l.exactText.empty() || !a.exactText.empty() || !b.exactText.empty()) {
+        // on the digits of a decimal that has them, as the two comparisons
+        l = Ex{"(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))"};
+        return;
+      }
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
       l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
       return;
