@@ -1115,6 +1115,11 @@ bool DigitsValue(sqlite3_context* ctx, sqlite3_value* v, com::Variant& out) {
 // tsql_cmp_digits(a, b): -1, 0 or 1 as the numbers compare where one of them is a decimal's digits:
 // on the digits, not on their nearest doubles (a double is the shortest decimal that reads as it).
 void FnCmpDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (IsNum(argv[0]) && IsNum(argv[1])) {
+    // two numbers (a wide variable holding what a double keeps, beside a column): as doubles
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+  }
   if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   com::Variant a, b;
   if (!DigitsValue(ctx, argv[0], a) || !DigitsValue(ctx, argv[1], b)) return;
