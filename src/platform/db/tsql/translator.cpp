@@ -1164,12 +1164,17 @@ class Translator {
     const std::string term = HighestTerm(values);
     std::string sql = start;
     const bool columns = ConvertsColumns(values);
+    // the branches' digits where one of them is a decimal that has them (see Ex::exactText)
+    const bool digits = std::any_of(values.begin(), values.end(), [](const Ex& v) { return !v.exactText.empty(); });
+    std::string exact = digits ? start : "";
     for (size_t i = 0; i < values.size(); ++i) {
       cls = ValueClasses(cls, values[i].cls);
       sql += heads[i];
       sql += ValueAs(values[i], term, columns);
+      if (digits) exact += heads[i] + (values[i].exactText.empty() ? ValueAs(values[i], term, columns) : values[i].exactText);
     }
     Ex e{sql + " END"};
+    if (digits) e.exactText = exact + " END";
     e.cls = cls;
     e.term = term;
     return e;
@@ -2543,7 +2548,7 @@ class Translator {
   static std::string DigitsKey(const std::string& digits) {
     return "tsql_digits_key(" + digits + ") COLLATE " + kDigitsCollation;
   }
-  static std::string DigitsToClient(Select& s) {
+  std::string DigitsToClient(Select& s) {
     auto wanted = [](const SelectItem& it) { return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty(); };
     auto toClient = [](SelectItem& it) {
       std::string sql = "tsql_decimal(" + it.exactText + ")";
@@ -2579,15 +2584,12 @@ class Translator {
       }
     }
     if (std::none_of(digits.begin(), digits.end(), [](bool d) { return d; })) return "";
-    // its ORDER BY by places and names of the first branch's columns; by anything else (a branch's
-    // table's column) the numbers stay as they are
+    // its ORDER BY by the places of its columns (UnionOrder's); by anything else the numbers stay
+    // as they are
     std::string around;
     bool numbers = false;
-    for (const OrderItem& o : s.order) {
-      int at = place(o);
-      for (size_t i = 0; at < 0 && o.isColumn && o.qualifier.empty() && i < first.size(); ++i) {
-        if (!first[i].outName.empty() && com::AsciiLower(first[i].outName) == o.column) at = static_cast<int>(i);
-      }
+    for (const OrderItem& o : UnionOrder(s)) {
+      const int at = place(o);
       if (at < 0 || at >= static_cast<int>(first.size())) return "";
       std::string key = std::to_string(at + 1);
       if (digits[static_cast<size_t>(at)]) {
