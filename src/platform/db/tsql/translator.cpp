@@ -1171,7 +1171,7 @@ class Translator {
       cls = ValueClasses(cls, values[i].cls);
       sql += heads[i];
       sql += ValueAs(values[i], term, columns);
-      if (digits) exact += heads[i] + (values[i].exactText.empty() ? ValueAs(values[i], term, columns) : values[i].exactText);
+      if (digits) exact += heads[i] + DigitsAs(values[i], term, columns);
     }
     Ex e{sql + " END"};
     if (digits) e.exactText = exact + " END";
@@ -1200,6 +1200,16 @@ class Translator {
   // where it has that type. A column converts by its type where `columns` says it may have to.
   static std::string ValueAs(const Ex& v, const std::string& term, bool columns) {
     return ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
+  }
+  // `v`'s digits (see Ex::exactText) as a value of the decimal type `term` (a case's, a coalesce's,
+  // isnull's): rounded to its places where the text tells that type and `v`'s is another; ValueAs
+  // where `v` has no digits.
+  static std::string DigitsAs(const Ex& v, const std::string& term, bool columns) {
+    if (v.exactText.empty()) return ValueAs(v, term, columns);
+    if (v.term == term || TermNamesColumns(term)) return v.exactText;
+    const SqlType t = TypeOfTerm(term, nullptr);
+    if (t.kind != SqlType::Decimal) return v.exactText;
+    return "tsql_to_decimal(" + v.exactText + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ", 1)";
   }
   // The same for a value's SQL and type ("" for a Null, which stays Null): the conversion of the
   // value's type to the result's (typing.h's 'v') around it, decided once both types are known.
@@ -1476,8 +1486,12 @@ class Translator {
         std::string digits = second;
         if (!a[1].exactText.empty()) {
           const bool stated = a[0].kind != Ex::Null && SqlTypeOfDeclared(a[0].declared.text()).kind != SqlType::Unknown;
-          const Ex converted = stated ? Convert(a[1], a[0].declared, "") : a[1];
-          digits = converted.exactText.empty() ? converted.sql : converted.exactText;
+          if (stated) {
+            const Ex converted = Convert(a[1], a[0].declared, "");
+            digits = converted.exactText.empty() ? converted.sql : converted.exactText;
+          } else {
+            digits = a[0].kind == Ex::Null ? a[1].exactText : DigitsAs(a[1], a[0].term, true);
+          }
         }
         e.exactText = "ifnull(" + Digits(a[0]).sql + ", " + digits + ")";
       }
@@ -1496,7 +1510,7 @@ class Translator {
       std::string digits;
       for (const Ex& x : a) {
         (args += args.empty() ? "" : ", ") += ValueAs(x, term, columns);
-        (digits += digits.empty() ? "" : ", ") += x.exactText.empty() ? ValueAs(x, term, columns) : x.exactText;
+        (digits += digits.empty() ? "" : ", ") += DigitsAs(x, term, columns);
       }
       Ex e{"coalesce(" + args + ")"};
       if (std::any_of(a.begin(), a.end(), [](const Ex& x) { return !x.exactText.empty(); })) e.exactText = "coalesce(" + digits + ")";
