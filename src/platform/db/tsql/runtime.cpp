@@ -886,7 +886,8 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   int digits = static_cast<int>(dd);
   bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
   const long long code = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
-  if (code >= kDecimalRange && (argc > 4 || sqlite3_value_type(argv[0]) == SQLITE_TEXT || sqlite3_value_type(argv[0]) == SQLITE_BLOB)) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (code >= kDecimalRange && (argc > 4 || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
     if (RoundDigits(ctx, argv[0], digits, truncate, code, argc > 4 && sqlite3_value_int(argv[4]) != 0)) return;
   }
   double r = RoundDecimal(x, digits, truncate);
@@ -1156,8 +1157,10 @@ void FnDigitsKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// kDigitsCollation: two texts of digits as the numbers they are.
 int CompareDigitsTexts(void*, int na, const void* a, int nb, const void* b) {
-  const std::string_view x(static_cast<const char*>(a), static_cast<size_t>(na)), y(static_cast<const char*>(b), static_cast<size_t>(nb));
+  const std::string_view x(static_cast<const char*>(a), static_cast<size_t>(na));
+  const std::string_view y(static_cast<const char*>(b), static_cast<size_t>(nb));
   try {
     return static_cast<int>(com::Compare(com::Variant::FromDigits(x), com::Variant::FromDigits(y)).NumRaw());
   } catch (const com::Error&) {

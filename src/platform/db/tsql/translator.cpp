@@ -681,7 +681,8 @@ class Translator {
       return e.term != UnknownTerm() && !TermNamesColumns(e.term) && TypeOfTerm(e.term, nullptr).Number();
     };
     auto digits = [](const Ex& e) { return !e.exactText.empty(); };
-    if (number(l) && std::all_of(items.begin(), items.end(), number) && !digits(l) && std::none_of(items.begin(), items.end(), digits)) {
+    if (number(l) && std::all_of(items.begin(), items.end(), number) && !digits(l) &&
+        std::none_of(items.begin(), items.end(), digits)) {
       return in;
     }
     bool converts = false;
@@ -1513,7 +1514,9 @@ class Translator {
         (digits += digits.empty() ? "" : ", ") += DigitsAs(x, term, columns);
       }
       Ex e{"coalesce(" + args + ")"};
-      if (std::any_of(a.begin(), a.end(), [](const Ex& x) { return !x.exactText.empty(); })) e.exactText = "coalesce(" + digits + ")";
+      if (std::any_of(a.begin(), a.end(), [](const Ex& x) { return !x.exactText.empty(); })) {
+        e.exactText = "coalesce(" + digits + ")";
+      }
       e.term = term;
       return e;
     }
@@ -2552,16 +2555,17 @@ class Translator {
     Emit(program, SqlStep(sql, true));
   }
 
-  // A query's result column that is a decimal result of more digits than a double keeps (a
-  // quotient to 20 places) goes to the client as its digits (tsql_decimal). An ORDER BY that
-  // names the column (its alias, its place) orders by the number (DigitsKey), as SQLite would sort
-  // the digits' blob after every number. A select distinct and a union compare the digits' blobs, which are
-  // equal where the numbers are (the digits are written one way, without trailing zeros). A union
-  // ordered by such a column is ordered from around it by the column's number: the ORDER BY to put
-  // after "SELECT * FROM (union)" is returned ("" for none).
+  // The key that orders a value that may be a decimal's digits by its number: SQLite would sort
+  // the digits' blob after every number, and two blobs by their bytes.
   static std::string DigitsKey(const std::string& digits) {
     return "tsql_digits_key(" + digits + ") COLLATE " + kDigitsCollation;
   }
+  // A query's result column that is a decimal result of more digits than a double keeps (a
+  // quotient to 20 places) goes to the client as its digits (tsql_decimal). An ORDER BY that
+  // names the column (its alias, its place) orders by the number (DigitsKey). A select distinct and
+  // a union compare the digits' blobs, which are equal where the numbers are (the digits are
+  // written one way, without trailing zeros). A union ordered by such a column is ordered from
+  // around it: the ORDER BY to put after "SELECT * FROM (union)" is returned ("" for none).
   std::string DigitsToClient(Select& s) {
     auto wanted = [](const SelectItem& it) { return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty(); };
     auto toClient = [](SelectItem& it) {
@@ -2571,7 +2575,8 @@ class Translator {
       it.expr = expr;
     };
     auto place = [](const OrderItem& o) {
-      const bool digits = !o.sql.empty() && o.sql.size() < 4 && std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      const bool digits = !o.sql.empty() && o.sql.size() < 4 &&
+                          std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
       return digits ? std::stoi(o.sql) - 1 : -1;
     };
     if (s.cores.size() == 1) {
@@ -2581,7 +2586,8 @@ class Translator {
         if (!wanted(it)) continue;
         const std::string number = DigitsKey(it.exactText), alias = db::QuoteIdentifier(it.outName);
         for (OrderItem& o : s.order) {
-          if (place(o) == static_cast<int>(i) || (!it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias))) o.sql = number;
+          const bool named = !it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias);
+          if (named || place(o) == static_cast<int>(i)) o.sql = number;
         }
         toClient(it);
       }
