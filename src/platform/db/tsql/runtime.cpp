@@ -1320,13 +1320,31 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// The whole number of a decimal's digits: cut toward zero, or rounded half away from zero (a
+// money's). False where the text is no such digits.
+bool DigitsInteger(const std::string& digits, bool round, com::Scaled& units) {
+  if (round) return com::ParseScaled(digits, 0, units);
+  std::string_view whole = std::string_view(digits).substr(0, digits.find('.'));
+  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) whole.remove_prefix(1);
+  if (whole.empty()) return units = 0, digits.find('.') != std::string::npos;  // ".5" is 0
+  if (!com::ParseScaled(whole, 0, units)) return false;
+  if (digits[0] == '-') units = -units;
+  return true;
+}
+
 // cast(x as int) and the other integers: a number cut toward zero, but a money rounded half away
 // from zero (the third argument names the exact type the value has, see typing.h's 'M').
 void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string type = ValueText(argv[1]);
   double d;
-  if (IsNum(argv[0])) {
+  const int kind = sqlite3_value_type(argv[0]);
+  com::Scaled units = 0;
+  if (argc > 3 && sqlite3_value_int(argv[3]) != 0 && (kind == SQLITE_TEXT || kind == SQLITE_BLOB) &&
+      DigitsInteger(ValueText(argv[0]), argc > 2 && ValueText(argv[2]) == "money", units)) {
+    // a decimal's digits (a fourth argument other than 0 says so): cut on them, a money's rounded
+    d = static_cast<double>(units);
+  } else if (IsNum(argv[0])) {
     const bool money = argc > 2 && ValueText(argv[2]) == "money";
     d = money ? std::round(sqlite3_value_double(argv[0])) : std::trunc(sqlite3_value_double(argv[0]));
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) d = static_cast<double>(sqlite3_value_int64(argv[0]));
@@ -1986,6 +2004,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
+      {"tsql_to_int", 4, FnToInt, true},
       {"tsql_to_decimal", 3, FnToDecimal, true}, {"tsql_to_decimal", 4, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
@@ -2042,7 +2061,8 @@ void RegisterRuntime(sqlite3* db) {
   static const Fn kTries[] = {
       {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_text", 6, FnToText, true},
       {"tsql_try_to_int", 2, FnToInt, true},
-      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_int", 4, FnToInt, true},
+      {"tsql_try_to_decimal", 3, FnToDecimal, true},
       {"tsql_try_to_decimal", 4, FnToDecimal, true},
       {"tsql_try_store", 2, FnStore, true},      {"tsql_try_to_float", 1, FnToFloat, true},
       {"tsql_try_to_bit", 1, FnToBit, true},     {"tsql_try_to_datetime", 2, FnToDateTime, true},

@@ -988,8 +988,10 @@ class Translator {
     const bool point = text.find('.') != std::string::npos;
     size_t digits = last - first + 1;
     if (point && text.find('.', first) <= last) --digits;
-    if (!point) digits = text.size() - first;  // an integer's trailing zeros count
-    return digits > 15 && (point || text.size() > 18);
+    if (point) return digits > 15;
+    // an integer past a 64-bit integer's range
+    const std::string_view whole = std::string_view(text).substr(first);
+    return whole.size() > 19 || (whole.size() == 19 && whole > "9223372036854775807");
   }
 
   Ex Primary() {
@@ -1299,6 +1301,11 @@ class Translator {
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       // a money rounds to the integer, the other types are cut
       e.sql = "tsql_to_int(" + days(true) + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", "") + ")";
+      if (!x.exactText.empty()) {
+        // a decimal's digits cut (a money's rounded) on the digits themselves
+        e.sql = "tsql_to_int(" + x.exactText + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", ", ''") +
+                ", 1)";
+      }
       e.typeHint = n == "integer" ? "int" : n;
       e.cls = "i";
     } else if (n == "decimal" || n == "numeric") {
@@ -1313,6 +1320,8 @@ class Translator {
     } else if (n == "money" || n == "smallmoney") {
       // As a money column stores it: four places, within the bound of an amount (or smallmoney's).
       e.sql = "tsql_store(" + days(false) + ", " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
+      // a decimal's digits rounded to the four places on the digits themselves
+      if (!x.exactText.empty()) e.sql = "tsql_store(tsql_to_decimal(" + x.exactText + ", 38, 4), " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
     } else if (n == "float" || n == "real") {
       e.sql = "tsql_to_float(" + days(false) + ")";
       e.cls = "r";
