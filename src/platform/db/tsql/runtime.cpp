@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -750,8 +751,10 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
       }
     }
     if constexpr (Round) d = RoundDecimal(d, Scale, false);
+    // past a double's digits, the shortest decimal it stands for (a decimal column's real, see
+    // HoldsDigits), not the binary value's places
     com::Scaled units = 0;
-    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    if (!ShortestScaled(d, Scale, units)) s->overflow = true;
     return AddExactWide(*s, units);
   }
   com::Scaled units = 0;
@@ -850,103 +853,16 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::fmod(a, b));
 }
 
-// A number as a Variant that keeps its digits: a decimal's blob (or a text of digits) as a Decimal
-// where a double does not give them back. False for a value that is no number or digits.
-bool DigitsVariant(sqlite3_value* v, com::Variant& out) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: {
-      const long long i = sqlite3_value_int64(v);
-      out = i > -(1LL << 53) && i < (1LL << 53) ? com::Variant(static_cast<double>(i)) : com::Variant::FromDigits(std::to_string(i));
-      return true;
-    }
-    case SQLITE_FLOAT: out = com::Variant(sqlite3_value_double(v)); return true;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      const char* p = static_cast<const char*>(sqlite3_value_blob(v));
-      std::string_view digits(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
-      while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-      while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-      if (digits.empty() || digits.find_first_not_of("+-.0123456789") != std::string_view::npos) return false;
-      try {
-        out = com::Variant::FromDigits(digits);
-      } catch (const com::Error&) {
-        return false;
-      }
-      return true;
-    }
-    default: return false;
-  }
-}
+bool DigitsValue(sqlite3_context* ctx, sqlite3_value* v, com::Variant& out);
 
-// The order of two values of which one is a decimal's digits (a blob), or a text of more digits
-// than a double keeps beside a number: by the numbers, on their digits where their doubles are
-// the same. False where one of them is no such number.
-bool DigitsOrder(sqlite3_value* a, sqlite3_value* b, int& order) {
-  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-  const auto wide = [](int type, sqlite3_value* v) {
-    return type == SQLITE_BLOB || (type == SQLITE_TEXT && sqlite3_value_bytes(v) > 15);
-  };
-  if (!wide(ta, a) && !wide(tb, b)) return false;
+// The order of two values of which one is a decimal's digits (a blob): by the numbers, on their
+// digits where their doubles are the same (see DigitsValue). False, with the conversion error,
+// where the other is a text that is no number.
+bool DigitsOrder(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int& order) {
   com::Variant x, y;
-  if (!DigitsVariant(a, x) || !DigitsVariant(b, y)) return false;
+  if (!DigitsValue(ctx, a, x) || !DigitsValue(ctx, b, y)) return false;
   order = static_cast<int>(com::Compare(x, y).NumRaw());
   return true;
-}
-
-// tsql_order_key(x): a text that sorts (byte by byte) as the number `x` (a decimal's digits, a real,
-// an integer) sorts, so that an ORDER BY of a decimal column that holds digits orders by them
-// exactly: the sign's class ('0' negative, '1' zero, '2' positive), the power of ten of the first
-// significant digit, then the significant digits; a negative's power and digits complemented and
-// closed by ':', so that a longer magnitude sorts first. Another value stands as it is.
-void FnOrderKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  bool negative = false;
-  long power = 0;
-  std::string digits;  // the significant digits, the first not 0 (none for zero)
-  if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
-    // the shortest digits that give the double back, the value a column holds a real for
-    const double d = sqlite3_value_double(argv[0]);
-    if (!std::isfinite(d)) return sqlite3_result_value(ctx, argv[0]);
-    char buf[64];
-    for (int prec = 15; prec <= 17; ++prec) {
-      std::snprintf(buf, sizeof buf, "%.*e", prec - 1, d);
-      if (std::strtod(buf, nullptr) == d) break;
-    }
-    const char* e = std::strchr(buf, 'e');
-    for (const char* p = buf; p < e; ++p)
-      if (*p >= '0' && *p <= '9') digits += *p;
-    negative = buf[0] == '-';
-    power = std::atol(e + 1);
-    if (d == 0) digits.clear();
-  } else if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    return sqlite3_result_null(ctx);
-  } else {
-    // an integer's text, a decimal's digits
-    const std::string text = ValueText(argv[0]);
-    std::string_view t = text;
-    negative = !t.empty() && t[0] == '-';
-    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
-    if (t.empty() || t.find_first_not_of(".0123456789") != std::string_view::npos || t.find('.') != t.rfind('.')) {
-      return sqlite3_result_value(ctx, argv[0]);
-    }
-    const size_t point = t.find('.');
-    const long whole = static_cast<long>(point == std::string_view::npos ? t.size() : point);
-    for (char c : t)
-      if (c != '.') digits += c;
-    const size_t first = digits.find_first_not_of('0');
-    power = first == std::string::npos ? 0 : whole - static_cast<long>(first) - 1;
-    digits.erase(0, first == std::string::npos ? digits.size() : first);
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
-  if (digits.empty()) return Text(ctx, "1");
-  // a power within ±499 (a decimal's are within ±38, a double's within ±324) in three digits
-  const long code = std::clamp(negative ? 500 - power : 500 + power, 1L, 999L);
-  std::string key(1, negative ? '0' : '2');
-  key += static_cast<char>('0' + code / 100);
-  key += static_cast<char>('0' + code / 10 % 10);
-  key += static_cast<char>('0' + code % 10);
-  for (char c : digits) key += negative ? static_cast<char>('9' - (c - '0')) : c;
-  if (negative) key += ':';
-  Text(ctx, key);
 }
 
 // tsql_min(x), tsql_max(x): min and max of a decimal column that holds digits (a blob sorts after
@@ -958,9 +874,11 @@ void ExtremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!best) return sqlite3_result_error_nomem(ctx);
   int order = 0;
   if (*best) {
-    if (!DigitsOrder(argv[0], *best, order)) {
+    if (IsNum(argv[0]) && IsNum(*best)) {
       const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(*best);
       order = a < b ? -1 : a > b ? 1 : 0;
+    } else if (!DigitsOrder(ctx, argv[0], *best, order)) {
+      return;
     }
     if (kMax ? order <= 0 : order >= 0) return;
     sqlite3_value_free(*best);
@@ -992,9 +910,12 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   const bool integer = argc > 2 && ValueText(argv[2]) == "int";
   // a decimal's digits, or a number of more digits than a double keeps: on the digits
-  // (a blob is a decimal's digits, never a text that converts to the integer)
-  const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB;
-  if (int order; (!integer || blob) && DigitsOrder(argv[0], argv[1], order)) return sqlite3_result_int(ctx, order);
+  // a decimal's digits (a blob: never a text that converts to the integer) on the digits
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB) {
+    int order;
+    if (DigitsOrder(ctx, argv[0], argv[1], order)) sqlite3_result_int(ctx, order);
+    return;
+  }
   if (!na && !nb) {
     std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
     int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
@@ -1023,6 +944,35 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
 }
 
+// round of a decimal (its RoundCode `code`) on its digits: `x` a text of digits (a quotient's, a
+// wide variable's) or a number, as a text of its digits where `text` says, else as a number. False
+// (nothing given) where `x` is no such digits (a text with an exponent), which round takes as a double.
+bool RoundDigits(sqlite3_context* ctx, sqlite3_value* x, int length, bool truncate, long long code, bool text) {
+  const int precision = static_cast<int>((code - kDecimalRange) / 100), scale = static_cast<int>(code % 100);
+  com::Scaled units = 0;
+  const bool read = sqlite3_value_type(x) == SQLITE_TEXT || sqlite3_value_type(x) == SQLITE_BLOB
+                        ? com::ParseScaled(ValueText(x), scale, units)
+                        : ShortestScaled(sqlite3_value_double(x), scale, units);
+  if (!read || precision > com::kLargestScale) return false;
+  if (length < scale) {
+    // the places past `length` dropped, the last one kept rounded half away from zero (or cut)
+    const int dropped = std::min(scale - length, com::kLargestScale);
+    const com::Scaled step = com::ScalePower(dropped), rest = units % step, size = rest < 0 ? -rest : rest;
+    units -= rest;
+    if (!truncate && size >= step - size) units += rest < 0 ? -step : step;
+  }
+  if ((units < 0 ? -units : units) >= com::ScalePower(precision)) {
+    Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  } else if (text) {
+    Text(ctx, com::ScaledText(units, scale, scale));
+  } else if (scale == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
+  } else {
+    sqlite3_result_double(ctx, com::ScaledValue(units, scale));
+  }
+  return true;
+}
+
 // round(x, length[, function]): half away from zero on the decimal value, cut where `function` is
 // not 0. The fourth argument, typing.h's RoundCode, is the type the result keeps to: past an
 // integer's range or a decimal's precision (9.99 rounded to 10.0 is a decimal(3,2) no more) the
@@ -1034,8 +984,12 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!NumberOf(ctx, argv[0], x, ix) || !NumberOf(ctx, argv[1], dd, id)) return;
   int digits = static_cast<int>(dd);
   bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
-  double r = RoundDecimal(x, digits, truncate);
   const long long code = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
+  const int type = sqlite3_value_type(argv[0]);
+  if (code >= kDecimalRange && (argc > 4 || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+    if (RoundDigits(ctx, argv[0], digits, truncate, code, argc > 4 && sqlite3_value_int(argv[4]) != 0)) return;
+  }
+  double r = RoundDecimal(x, digits, truncate);
   if (const IntegerRange* range = RangeOfCode(code)) {
     if (!(r >= range->lo && r <= range->hi)) {
       return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + range->name + ".");
@@ -1232,6 +1186,86 @@ void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_blob(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
 }
 
+// A value that may be a decimal's digits (tsql_exact_text's, a wide variable's, a Decimal column's
+// blob) as a number: the digits a Decimal, a number as it is, another text the digits it reads as.
+// False (and the conversion error) for a text that is no number.
+bool DigitsValue(sqlite3_context* ctx, sqlite3_value* v, com::Variant& out) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_INTEGER) return out = com::Variant(static_cast<double>(sqlite3_value_int64(v))), true;
+  if (type == SQLITE_FLOAT) return out = com::Variant(sqlite3_value_double(v)), true;
+  const std::string text = ValueText(v);
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  try {
+    out = com::Variant::FromDigits(t);
+    return true;
+  } catch (const com::Error&) {
+  }
+  double d;
+  bool integral;
+  if (!ParseNumber(text, d, integral)) {
+    Error(ctx, "Error converting data type varchar to numeric.");
+    return false;
+  }
+  out = com::Variant(d);
+  return true;
+}
+
+// tsql_cmp_digits(a, b): -1, 0 or 1 as the numbers compare where one of them is a decimal's digits:
+// on the digits, not on their nearest doubles (a double is the shortest decimal that reads as it).
+void FnCmpDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (IsNum(argv[0]) && IsNum(argv[1])) {
+    // two numbers (a wide variable holding what a double keeps, beside a column): as doubles
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+  }
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+  if (int order; DigitsOrder(ctx, argv[0], argv[1], order)) sqlite3_result_int(ctx, order);
+}
+
+// tsql_abs_digits(x): the absolute value of a decimal's digits, still its digits; of a number, the number's.
+void FnAbsDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (type == SQLITE_INTEGER) {
+    const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+    if (i == std::numeric_limits<sqlite3_int64>::min()) return sqlite3_result_double(ctx, -static_cast<double>(i));
+    return sqlite3_result_int64(ctx, i < 0 ? -i : i);
+  }
+  if (type == SQLITE_FLOAT) return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+  const std::string digits = ValueText(argv[0]);
+  const size_t from = !digits.empty() && digits[0] == '-' ? 1 : 0;
+  Text(ctx, digits.substr(from));
+}
+
+// tsql_digits_key(x): a number as the text of its digits, which ORDER BY compares by the collation
+// kDigitsCollation: the digits of a result of more places than a double keeps, beside numbers,
+// ordered as the numbers they are (SQLite sorts a blob after every number, and two blobs by bytes).
+void FnDigitsKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_FLOAT: {
+      char buf[400];
+      const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(argv[0]), std::chars_format::fixed);
+      return Text(ctx, std::string(buf, r.ptr));
+    }
+    default: return Text(ctx, ValueText(argv[0]));
+  }
+}
+
+// kDigitsCollation: two texts of digits as the numbers they are.
+int CompareDigitsTexts(void*, int na, const void* a, int nb, const void* b) {
+  const std::string_view x(static_cast<const char*>(a), static_cast<size_t>(na));
+  const std::string_view y(static_cast<const char*>(b), static_cast<size_t>(nb));
+  try {
+    return static_cast<int>(com::Compare(com::Variant::FromDigits(x), com::Variant::FromDigits(y)).NumRaw());
+  } catch (const com::Error&) {
+    const int c = x.compare(y);  // not a number's digits: as its characters
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+}
+
 // char(n) and nchar(n): the character of code point n (U+FFFD past Unicode's range, as SQLite's
 // own char gives). A surrogate alone is no character UTF-8 can hold: the store refuses its bytes as
 // it refuses any text that is not UTF-8, with the same message, and nothing is written.
@@ -1385,13 +1419,31 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// The whole number of a decimal's digits: cut toward zero, or rounded half away from zero (a
+// money's). False where the text is no such digits.
+bool DigitsInteger(const std::string& digits, bool round, com::Scaled& units) {
+  if (round) return com::ParseScaled(digits, 0, units);
+  std::string_view whole = std::string_view(digits).substr(0, digits.find('.'));
+  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) whole.remove_prefix(1);
+  if (whole.empty()) return units = 0, digits.find('.') != std::string::npos;  // ".5" is 0
+  if (!com::ParseScaled(whole, 0, units)) return false;
+  if (digits[0] == '-') units = -units;
+  return true;
+}
+
 // cast(x as int) and the other integers: a number cut toward zero, but a money rounded half away
 // from zero (the third argument names the exact type the value has, see typing.h's 'M').
 void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string type = ValueText(argv[1]);
   double d;
-  if (IsNum(argv[0])) {
+  const int kind = sqlite3_value_type(argv[0]);
+  com::Scaled units = 0;
+  if (argc > 3 && sqlite3_value_int(argv[3]) != 0 && (kind == SQLITE_TEXT || kind == SQLITE_BLOB) &&
+      DigitsInteger(ValueText(argv[0]), argc > 2 && ValueText(argv[2]) == "money", units)) {
+    // a decimal's digits (a fourth argument other than 0 says so): cut on them, a money's rounded
+    d = static_cast<double>(units);
+  } else if (IsNum(argv[0])) {
     const bool money = argc > 2 && ValueText(argv[2]) == "money";
     d = money ? std::round(sqlite3_value_double(argv[0])) : std::trunc(sqlite3_value_double(argv[0]));
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) d = static_cast<double>(sqlite3_value_int64(argv[0]));
@@ -1411,9 +1463,30 @@ void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
 }
 
-void FnToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+// cast(x as decimal(p, s)): rounded half away from zero to s places, the overflow error past p
+// digits. A text of digits (a quotient's, a wide variable's) is rounded on its digits; a fourth
+// argument other than 0 asks for the result's digits as a text (every place of s, past what a double
+// keeps), else the result is a number.
+void FnToDecimal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
   int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
+  const bool digits = argc > 3 && sqlite3_value_int(argv[3]) != 0;
+  if ((digits || type == SQLITE_TEXT || type == SQLITE_BLOB) && p >= 1 && p <= com::kLargestScale && s >= 0 && s <= p) {
+    com::Scaled units = 0;
+    const bool read = type == SQLITE_TEXT || type == SQLITE_BLOB ? com::ParseScaled(ValueText(argv[0]), s, units)
+                                                                 : ShortestScaled(sqlite3_value_double(argv[0]), s, units);
+    if (read) {
+      if ((units < 0 ? -units : units) >= com::ScalePower(p)) {
+        return Refuse(ctx, "Arithmetic overflow error converting numeric to data type numeric.");
+      }
+      if (digits) return Text(ctx, com::ScaledText(units, s, s));
+      if (s == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
+        return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
+      }
+      return sqlite3_result_double(ctx, com::ScaledValue(units, s));
+    }
+  }
   double d;
   if (IsNum(argv[0])) {
     d = sqlite3_value_double(argv[0]);
@@ -2019,7 +2092,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_cmp", 3, FnCmp, true},          {"tsql_top_percent", 2, FnTopPercent, true},
       {"tsql_refuse", 1, FnRefuse, true},
       {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
-      {"tsql_round", 4, FnRound, true},
+      {"tsql_round", 4, FnRound, true},      {"tsql_round", 5, FnRound, true},
       {"tsql_floor", 1, FnMath1<kFloor>, true},   {"tsql_ceiling", 1, FnMath1<kCeiling>, true},
       {"tsql_sign", 1, FnMath1<kSign>, true},     {"tsql_sqrt", 1, FnMath1<kSqrt>, true},
       {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
@@ -2030,7 +2103,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
-      {"tsql_to_decimal", 3, FnToDecimal, true},
+      {"tsql_to_int", 4, FnToInt, true},
+      {"tsql_to_decimal", 3, FnToDecimal, true}, {"tsql_to_decimal", 4, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
       {"tsql_days", 2, FnDays, true},        {"tsql_add_date", -1, FnAddDate, true},
@@ -2055,7 +2129,9 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
-      {"tsql_decimal", 1, FnDecimal, true},  {"tsql_order_key", 1, FnOrderKey, true},
+      {"tsql_decimal", 1, FnDecimal, true},
+      {"tsql_cmp_digits", 2, FnCmpDigits, true}, {"tsql_abs_digits", 1, FnAbsDigits, true},
+      {"tsql_digits_key", 1, FnDigitsKey, true},
       {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
       {"tsql_datefromparts", 3, FnDateFromParts, true},
@@ -2078,12 +2154,15 @@ void RegisterRuntime(sqlite3* db) {
     sqlite3_create_function(db, ("tsql_avg_int_" + std::to_string(code)).c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                             const_cast<IntegerRange*>(RangeOfCode(code)), nullptr, AvgIntStep, AvgIntFinal);
   }
+  sqlite3_create_collation(db, kDigitsCollation, SQLITE_UTF8, nullptr, CompareDigitsTexts);
   // try_cast and try_convert: the conversions with Null for a value they refuse
   static int kTry = 1;
   static const Fn kTries[] = {
       {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_text", 6, FnToText, true},
       {"tsql_try_to_int", 2, FnToInt, true},
-      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_int", 4, FnToInt, true},
+      {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_to_decimal", 4, FnToDecimal, true},
       {"tsql_try_store", 2, FnStore, true},      {"tsql_try_to_float", 1, FnToFloat, true},
       {"tsql_try_to_bit", 1, FnToBit, true},     {"tsql_try_to_datetime", 2, FnToDateTime, true},
   };

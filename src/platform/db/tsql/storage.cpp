@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/com/ascii.h"
 #include "platform/com/calendar.h"
@@ -375,21 +377,20 @@ bool ParseMoneyText(std::string_view s, double& out) {
 }
 
 bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut) {
-  if (scale <= 15 || !std::isfinite(d)) {
+  // a double's units of the scale are its digits while it holds them all (below 2^53)
+  const bool held = std::isfinite(d) && std::fabs(d) * Power10(scale) < 9007199254740992.0;
+  if ((scale <= 15 && held) || !std::isfinite(d)) {
     if (!cut) return com::ToScaled(d, scale, units);
     const long double t = std::trunc(static_cast<long double>(d) * com::ScalePowers()[scale]);
     if (!(std::fabs(t) < 1e38L)) return false;
     units = static_cast<com::Scaled>(t);
     return true;
   }
-  char buf[64];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  // a text with an exponent (a value far below 10^-4) is read from the binary value
-  if (std::strchr(buf, 'e') != nullptr) return !cut && com::ToScaled(d, scale, units);
-  std::string_view text = buf;
+  // the shortest digits that give the double back, written without an exponent
+  char buf[400];
+  const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  if (written.ec != std::errc()) return !cut && com::ToScaled(d, scale, units);
+  std::string_view text(buf, static_cast<size_t>(written.ptr - buf));
   if (cut) {
     const size_t point = text.find('.');
     if (point != std::string_view::npos) text = text.substr(0, std::min(text.size(), point + 1 + static_cast<size_t>(scale)));

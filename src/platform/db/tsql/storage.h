@@ -87,9 +87,9 @@ bool ParseMoneyText(std::string_view s, double& out);
 // a hair below the half (2.675 is 2.67499999…) still rounds up.
 double RoundDecimal(double x, int digits, bool truncate);
 // `d` as a whole number of `scale` places (rounded half away from zero, or `cut` toward it), read
-// from the shortest decimal that is the same double where the scale is past a double's digits: a
-// quotient kept to 20 places is 0.12344951000000000000, not the binary value's
-// 0.12344951000000002617. False where the units pass 10^38.
+// from the shortest decimal that is the same double where the scale or the value is past a double's
+// digits: a quotient kept to 20 places is 0.12344951000000000000, not the binary value's
+// 0.12344951000000002617, and 9E+37 is 9 and 37 zeros. False where the units pass 10^38.
 bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut = false);
 
 }  // namespace db::tsql
