@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -1239,6 +1240,48 @@ void FnAbsDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Text(ctx, digits.substr(from));
 }
 
+// tsql_whole_digits(x, up, text): floor (ceiling where `up` is 1) of a decimal's digits, on the
+// digits: a whole number a double keeps is the number, else its double; where `text` is 1, the
+// whole number's digits (a number as the float function gives it).
+void FnWholeDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const bool up = sqlite3_value_int(argv[1]) != 0;
+  if (type == SQLITE_INTEGER) return sqlite3_result_value(ctx, argv[0]);
+  if (type == SQLITE_FLOAT) {
+    const double x = sqlite3_value_double(argv[0]);
+    return sqlite3_result_double(ctx, up ? std::ceil(x) : std::floor(x));
+  }
+  com::Variant v;
+  if (!DigitsValue(ctx, argv[0], v)) return;
+  if (v.Type() != com::VarType::Decimal) {
+    const double x = v.NumRaw();
+    return sqlite3_result_double(ctx, up ? std::ceil(x) : std::floor(x));
+  }
+  const std::string& digits = v.StrRef();
+  const bool negative = !digits.empty() && digits[0] == '-';
+  const size_t from = negative ? 1 : 0, point = digits.find('.');
+  std::string whole = digits.substr(from, point == std::string::npos ? std::string::npos : point - from);
+  if (whole.empty()) whole = "0";
+  // a fraction moves the whole number away from zero where it rounds that way (a negative floor)
+  const bool fraction = point != std::string::npos && digits.find_first_not_of('0', point + 1) != std::string::npos;
+  if (fraction && up != negative) {
+    size_t i = whole.size();
+    while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
+    if (i == 0) whole.insert(whole.begin(), '1');
+    else ++whole[i - 1];
+  }
+  const std::string result = (negative && whole != "0" ? "-" : "") + whole;
+  if (sqlite3_value_int(argv[2]) != 0) return Text(ctx, result);
+  const com::Variant r = com::Variant::FromDigits(result);
+  if (r.Type() != com::VarType::Decimal) {
+    const double d = r.NumRaw();
+    if (std::fabs(d) < 9.0e15) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    return sqlite3_result_double(ctx, d);
+  }
+  sqlite3_result_double(ctx, std::strtod(result.c_str(), nullptr));
+}
+
 // tsql_digits_key(x): a number as the text of its digits, which ORDER BY compares by the collation
 // kDigitsCollation: the digits of a result of more places than a double keeps, beside numbers,
 // ordered as the numbers they are (SQLite sorts a blob after every number, and two blobs by bytes).
@@ -2131,6 +2174,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
       {"tsql_decimal", 1, FnDecimal, true},
       {"tsql_cmp_digits", 2, FnCmpDigits, true}, {"tsql_abs_digits", 1, FnAbsDigits, true},
+      {"tsql_whole_digits", 3, FnWholeDigits, true},
       {"tsql_digits_key", 1, FnDigitsKey, true},
       {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},

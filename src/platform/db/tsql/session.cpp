@@ -265,6 +265,7 @@ struct Session::State {
       const std::string& value = !no.empty() && HoldsDigits(StoreTypeFromCode(code)) ? no : yes;
       return "tsql_store(" + value + ", " + std::to_string(code) + ")";
     }
+    if (kind == 'W') return HoldsDigits(StoreTypeFromCode(StoreCodeOf(name))) ? yes : no;
     const SqlType t = TypeOfTerm(MarkerTerm(name), [&](const std::string& column) {
       return TypeOfName(step, column, step.derived.size());
     });

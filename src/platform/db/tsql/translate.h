@@ -118,7 +118,8 @@ struct Step {
 // the session resolves per connection: kMarkOpen kind ':' name kMarkThen yes kMarkElse no kMarkClose.
 // Kinds: 'S' the value `yes` stored into column "table\x05column" (or "table\x05#n", the n-th
 // column an insert without a column list fills): wrapped in the storage call of the column's type,
-// as it is for texts; 'Y' what typing.h's TypedChoice makes of `yes` and `no` for the purpose and
+// as it is for texts; 'W' `yes` where that column is a decimal that holds more digits than a
+// double keeps (see HoldsDigits), else `no`; 'Y' what typing.h's TypedChoice makes of `yes` and `no` for the purpose and
 // term the name holds, once the term's columns are typed. Markers nest.
 inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03', kMarkClose = '\x04',
                       kMarkScale = '\x05';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -854,6 +855,17 @@ class Translator {
     return Typed('G', term, fn + std::string(1, kMarkScale) + ", ", other);
   }
 
+  // `digits` where a value of type `term` may have more digits than a double keeps (a decimal of
+  // more than 15), else `plain`: a money's or a narrow decimal's value runs as it did without them.
+  static std::string WideOr(const std::string& term, const std::string& digits, const std::string& plain) {
+    return Typed('J', term, digits, plain);
+  }
+  // An Ex::exactText of `digits` by WideOr: "" where the type tells already that it has none.
+  static std::string WideDigits(const std::string& term, const std::string& digits, const std::string& plain) {
+    std::string made = WideOr(term, digits, plain);
+    return made == plain ? "" : made;
+  }
+
   // `e` with its digits for its SQL where it has them (see Ex::exactText), an operand of tsql_exact_text
   static Ex Digits(const Ex& e) {
     Ex d = e;
@@ -1524,11 +1536,21 @@ class Translator {
                         e.sql);
         }
       }
+      std::string digits;
+      if (!x.exactText.empty() && f != "count" && distinct.empty()) {
+        // of a decimal's digits (a quotient's): on the digits, each value as tsql_decimal gives it
+        // where the type has more than a double keeps (see WideOr): each row's as before else
+        const std::string value = "tsql_decimal(" + x.exactText + ")";
+        digits = f == "sum"   ? Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + value + ")"
+                 : f == "avg" ? Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + value + ")"
+                              : "tsql_" + f + "(" + value + ")";
+      }
       if (f == "sum") {
         // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
         e.sql = Typed('N', x.term, "tsql_typed(", "") + e.sql + Typed('N', x.term, ", " + std::string(1, kMarkScale) + ")", "");
       }
       e.sql += refused;
+      if (!digits.empty()) e.exactText = WideDigits(x.term, digits, e.sql);
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
                : f == "sum" ? AggregateTerm('s', x.term)
@@ -1612,6 +1634,14 @@ class Translator {
       // texts compared as "=" compares them: without regard to case and trailing blanks
       Ex e = keeping("nullif", 2, 2, "");
       e.sql = "nullif(" + a[0].sql + " COLLATE SQLSRV, " + a[1].sql + ")";
+      if (!a[0].exactText.empty() || !a[1].exactText.empty()) {
+        // a decimal's digits compared as they are (see Compare), and kept where they stay, where
+        // one of the types has more than a double keeps (see WideOr)
+        const std::string& term = a[0].exactText.empty() ? a[1].term : a[0].term;
+        const std::string equal = "CASE WHEN tsql_cmp_digits(" + Digits(a[0]).sql + ", " + Digits(a[1]).sql + ") = 0 THEN NULL ELSE ";
+        if (!a[0].exactText.empty()) e.exactText = WideDigits(term, equal + a[0].exactText + " END", e.sql);
+        e.sql = WideOr(term, equal + a[0].sql + " END", e.sql);
+      }
       return e;
     }
     if (f == "concat") {
@@ -1708,6 +1738,13 @@ class Translator {
     if (f == "floor" || f == "ceiling") {
       Ex e = simple(f == "floor" ? "tsql_floor" : "tsql_ceiling", 1, 1, "float");
       e.term = FunctionTerm('w', a[0].term);
+      if (!a[0].exactText.empty()) {
+        // on a decimal's digits (floor of 0.99999999999999999999 is 0, not its double's 1), where
+        // its type has more than a double keeps (see WideOr)
+        const std::string call = "tsql_whole_digits(" + a[0].exactText + (f == "floor" ? ", 0, " : ", 1, ");
+        e.exactText = WideDigits(a[0].term, call + "1)", e.sql);
+        e.sql = WideOr(a[0].term, call + "0)", e.sql);
+      }
       return e;
     }
     if (f == "abs") {
@@ -1720,6 +1757,8 @@ class Translator {
     if (f == "sign") {
       Ex e = simple("tsql_sign", 1, 1, "");
       e.term = FunctionTerm('g', a[0].term);
+      // of a decimal's digits: 1 - 0.99999999999999999999 is no double's 0
+      if (!a[0].exactText.empty()) e.sql = WideOr(a[0].term, "tsql_cmp_digits(" + a[0].exactText + ", 0)", e.sql);
       return e;
     }
     if (f == "power") {
@@ -1853,7 +1892,8 @@ class Translator {
         for (size_t i = 0; columns && i < columns->size(); ++i) {
           if ((*columns)[i].second.empty()) (*columns)[i].second = KnownTerm({SqlType::Int, 0, 0});
         }
-        std::string sub = EmitSelect(derived);
+        const std::string around = HeldDigits(derived);
+        std::string sub = around.empty() ? EmitSelect(derived) : "SELECT * FROM (" + EmitSelect(derived) + ")" + around;
         ExpectSym(")");
         std::string alias = OptionalAlias();
         if (alias.empty()) {
@@ -2671,10 +2711,19 @@ class Translator {
   // a union compare the digits' blobs, which are equal where the numbers are (the digits are
   // written one way, without trailing zeros). A union ordered by such a column is ordered from
   // around it: the ORDER BY to put after "SELECT * FROM (union)" is returned ("" for none).
-  std::string DigitsToClient(Select& s) {
-    auto wanted = [](const SelectItem& it) { return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty(); };
-    auto toClient = [](SelectItem& it) {
-      std::string sql = "tsql_decimal(" + it.exactText + ")";
+  // With `held` (the rows an insert stores, a derived table's, a view's), each of these choices is
+  // what held(place, digits, as before) makes of it: a marker that takes the digits only where a
+  // wide decimal is in play (see HeldDigits); places past `width` stay as they are.
+  using DigitsChoice = std::function<std::string(size_t, const std::string&, const std::string&)>;
+  std::string DigitsToClient(Select& s, const DigitsChoice& chosen = nullptr, size_t width = std::string::npos) {
+    auto held = [&](size_t at, const std::string& digits, const std::string& plain) {
+      return chosen ? chosen(at, digits, plain) : digits;
+    };
+    auto wanted = [&](const SelectItem& it, size_t at) {
+      return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty() && at < width;
+    };
+    auto toClient = [&](SelectItem& it, size_t at) {
+      std::string sql = held(at, "tsql_decimal(" + it.exactText + ")", it.sql.substr(0, it.expr));
       const size_t expr = sql.size();
       it.sql = std::move(sql) + it.sql.substr(it.expr);
       it.expr = expr;
@@ -2688,14 +2737,14 @@ class Translator {
       SelectCore& c = s.cores[0];
       for (size_t i = 0; i < c.items.size(); ++i) {
         SelectItem& it = c.items[i];
-        if (!wanted(it)) continue;
+        if (!wanted(it, i)) continue;
         const std::string number = DigitsKey(it.exactText), alias = db::QuoteIdentifier(it.outName);
         for (OrderItem& o : s.order) {
           const std::string& written = o.raw.empty() ? o.sql : o.raw;  // a column's own name
           const bool named = !it.outName.empty() && com::AsciiLower(written) == com::AsciiLower(alias);
-          if (named || place(o) == static_cast<int>(i)) o.sql = number;
+          if (named || place(o) == static_cast<int>(i)) o.sql = held(i, number, o.sql);
         }
-        toClient(it);
+        toClient(it, i);
       }
       return "";
     }
@@ -2706,7 +2755,7 @@ class Translator {
       if (c.items.size() != first.size()) return "";
       for (size_t i = 0; i < c.items.size(); ++i) {
         if (c.items[i].star || c.items[i].identity) return "";
-        digits[i] = digits[i] || wanted(c.items[i]);
+        digits[i] = digits[i] || wanted(c.items[i], i);
       }
     }
     if (std::none_of(digits.begin(), digits.end(), [](bool d) { return d; })) return "";
@@ -2720,19 +2769,32 @@ class Translator {
       std::string key = std::to_string(at + 1);
       if (digits[static_cast<size_t>(at)]) {
         if (first[static_cast<size_t>(at)].outName.empty()) return "";
-        key = DigitsKey(db::QuoteIdentifier(first[static_cast<size_t>(at)].outName));
+        key = held(static_cast<size_t>(at), DigitsKey(db::QuoteIdentifier(first[static_cast<size_t>(at)].outName)), key);
         numbers = true;
       }
       (around += around.empty() ? " ORDER BY " : ", ") += key + (o.desc ? " DESC" : "");
     }
     for (SelectCore& c : s.cores) {
       for (size_t i = 0; i < c.items.size(); ++i) {
-        if (digits[i] && wanted(c.items[i])) toClient(c.items[i]);
+        if (digits[i] && wanted(c.items[i], i)) toClient(c.items[i], i);
       }
     }
     if (!numbers) return "";
     s.order.clear();
     return around;
+  }
+
+  // A query whose rows another reads as a table's (a derived table, a view): a column that is a
+  // decimal result of more digits than a double keeps holds them as a wide decimal column does
+  // (tsql_decimal's blob, see HoldsDigits), where its type is such a decimal (a money's or a
+  // narrow decimal's quotient stays as it was); the ORDER BY to put around it, as DigitsToClient's.
+  std::string HeldDigits(Select& s) {
+    const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
+    std::vector<std::string> terms;
+    for (size_t i = 0; i < s.cores[0].items.size(); ++i) terms.push_back(ItemTerm(s, i, columns.get()));
+    return DigitsToClient(s, [&](size_t at, const std::string& digits, const std::string& plain) {
+      return Typed('J', terms[at], digits, plain);
+    }, terms.size());
   }
 
   // A select that assigns a variable from its own rows and reads one it assigns (select @v = @v + x
@@ -2861,10 +2923,10 @@ class Translator {
     if (IsSym("(") && !IsKw("select", 1)) cols = ColumnList();
     std::string body;
     // Each value is stored as its column's declared type holds it.
+    auto column = [&](size_t i) { return i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : ""; };
     auto store = [&](size_t i, const std::string& value, const std::string& digits = "") {
-      std::string column = i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : "";
-      if (column.empty()) return value;  // more values than columns: SQLite reports it
-      return Stored(table, column, value, digits);
+      if (column(i).empty()) return value;  // more values than columns: SQLite reports it
+      return Stored(table, column(i), value, digits);
     };
     if (Kw("values")) {
       body = "VALUES ";
@@ -2886,13 +2948,21 @@ class Translator {
     } else if (IsKw("select") || IsSym("(")) {
       Select s = ParseSelect();
       if (!s.cores[0].into.empty()) SyntaxError();
-      body = EmitSelect(s);
       // The rows pass through a named subquery whose columns are stored one by one; a star
       // without a column list leaves the count unknown here, and such rows go in as they are.
       size_t width = cols.size();
       bool star = false;
       for (auto& it : s.cores[0].items) star = star || it.star;
       if (width == 0 && !star) width = s.cores[0].items.size();
+      // a decimal result of more digits than a double keeps (a quotient) passes its digits to a
+      // column that holds them, as it passes them to the client; to another column its value
+      std::vector<std::string> targets;
+      for (size_t i = 0; i < width && !column(i).empty(); ++i) targets.push_back(table + std::string(1, kMarkScale) + column(i));
+      auto held = [&](size_t at, const std::string& digits, const std::string& plain) {
+        return TypeMarker('W', targets[at], digits, plain);
+      };
+      const std::string around = star ? "" : DigitsToClient(s, held, targets.size());
+      body = around.empty() ? EmitSelect(s) : "SELECT * FROM (" + EmitSelect(s) + ")" + around;
       if (width > 0) {
         std::string stored;
         for (size_t i = 0; i < width; ++i) stored += (i ? ", " : "") + store(i, "\"c" + std::to_string(i + 1) + "\"");
@@ -3246,7 +3316,8 @@ class Translator {
     ExpectKw("as");
     Select s = ParseSelect();
     if (!s.cores[0].into.empty()) SyntaxError();
-    std::string body = EmitSelect(s);
+    const std::string around = HeldDigits(s);
+    std::string body = around.empty() ? EmitSelect(s) : "SELECT * FROM (" + EmitSelect(s) + ")" + around;
     // the types of its columns, kept in its text for the statements that read it (see kViewTypes)
     std::string types;
     const std::shared_ptr<const ColumnTerms> columns = UnionColumns(s);
