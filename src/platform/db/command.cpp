@@ -228,10 +228,7 @@ class Command::ParameterBinder final : public Connection::Binder {
         const com::Variant& made = c_.binds_[i].second;
         // a Decimal stored into a column of its digits (a decimal of more digits than a double keeps):
         // the blob of the digits, as such a column holds them
-        if (made.Type() == com::VarType::Decimal && c_.storeCodes_[i] != 0) {
-          sqlite3_bind_blob(stmt, index, made.StrRef().data(), static_cast<int>(made.StrRef().size()), SQLITE_TRANSIENT);
-          return;
-        }
+        if (made.Type() == com::VarType::Decimal && c_.storeCodes_[i] != 0) return BindDigits(stmt, index, made);
         BindVariant(stmt, index, made, true);
         return;
       }

@@ -1529,6 +1529,8 @@ class WriteBinder final : public Connection::Binder {
         sqlite3_bind_double(stmt, index, v.NumRaw());
       else if (v.Type() == com::VarType::Long)
         sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v.NumRaw()));
+      else if (v.Type() == com::VarType::Decimal)  // stored into a decimal column that keeps its digits
+        BindDigits(stmt, index, v);
       else
         BindVariant(stmt, index, v, true);
     } else

@@ -512,6 +512,10 @@ bool ApplyAffinity(Affinity a, tsql::StoreValue& out) {
   return false;
 }
 
+void BindDigits(sqlite3_stmt* stmt, int index, const com::Variant& decimal) {
+  sqlite3_bind_blob(stmt, index, decimal.StrRef().data(), static_cast<int>(decimal.StrRef().size()), SQLITE_TRANSIENT);
+}
+
 void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool textOutlivesStep) {
   switch (v.Type()) {
     case com::VarType::Empty:

@@ -128,6 +128,10 @@ bool ApplyAffinity(Affinity a, tsql::StoreValue& v);
 // With `textOutlivesStep`, a text is bound without a copy: the caller keeps `v` unchanged until
 // the statement is reset or its bindings cleared.
 void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool textOutlivesStep = false);
+// A Decimal as a decimal column of more digits than a double keeps holds it (see DecimalBlob): the
+// blob of its digits. For a value stored into such a column (a Decimal comes out of a store into
+// no other).
+void BindDigits(sqlite3_stmt* stmt, int index, const com::Variant& decimal);
 
 // Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss", with
 // ".mmm" where its time is not on a whole second (a datetime's steps of 1/300 second, see

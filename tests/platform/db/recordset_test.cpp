@@ -374,6 +374,41 @@ TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   EXPECT_EQ(Count(*conn_, "part", "cName = 'never'"), 0);
 }
 
+// A Decimal written into a decimal column of more digits than a double keeps is stored as its
+// digits (rounded half away from zero to the column's scale), by an edit and by a new row, and read
+// back as the same Decimal; a value a double gives back is stored as the double.
+TEST_F(RecordsetTest, ADecimalFieldWritesItsDigits) {
+  Ddl(*conn_, "CREATE TABLE wide (id int PRIMARY KEY, x decimal(38,20))");
+  conn_->Execute("insert into wide (id, x) values (1, 0)");
+  auto rs = OpenRs("select id, x from wide");
+  ASSERT_TRUE(rs->Updatable());
+  rs->GetField("x") = com::Variant::FromDigits("0.12345678901234567891");
+  rs->Update();
+  rs->AddNew();
+  rs->GetField("id") = com::Variant(2);
+  rs->GetField("x") = com::Variant::FromDigits("-12345678901234567.123456789012345678915");
+  rs->Update();
+  rs->AddNew();
+  rs->GetField("id") = com::Variant(3);
+  rs->GetField("x") = com::Variant::FromDigits("2.5");
+  rs->Update();
+  const struct {
+    int id;
+    const char* x;
+    const char* kind;  // as SQLite holds it
+  } cases[] = {{1, "0.12345678901234567891", "blob"}, {2, "-12345678901234567.12345678901234567892", "blob"}, {3, "2.5", "real"}};
+  for (const auto& c : cases) {
+    auto check = conn_->Run("SELECT x, typeof(x) FROM wide WHERE id = " + std::to_string(c.id), {});
+    ASSERT_EQ(check.rows.rows.size(), 1u) << c.id;
+    EXPECT_EQ(check.rows.rows[0][0].ToString(), c.x) << c.id;
+    EXPECT_EQ(check.rows.rows[0][1].ToString(), c.kind) << c.id;
+  }
+  // found by its digits, not by its nearest double's
+  auto found = conn_->Execute("select id from wide where x = 0.12345678901234567891");
+  ASSERT_FALSE(found->Eof());
+  EXPECT_EQ(found->Value("id").ToLong(), 1);
+}
+
 // One recordset writes rows whose edits set different fields in turn: each write sets its own
 // fields only, and each new row gets its own fields and the defaults of the rest.
 TEST_F(RecordsetTest, EachWriteSetsItsOwnFields) {
