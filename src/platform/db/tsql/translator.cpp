@@ -2896,7 +2896,9 @@ class Translator {
     st.intoStar = shape.star;
     st.intoProbes = probes_;
     c0.into.clear();
-    std::string query = EmitSelect(s, true);
+    // a quotient's digits, where its column is a decimal that holds them, as the column holds them
+    const std::string around = HeldDigits(s);
+    std::string query = around.empty() ? EmitSelect(s, true) : "SELECT * FROM (" + EmitSelect(s, true) + ")" + around;
     st.sql = query;
     st.insertSql = "INSERT INTO " + st.table + " (%COLUMNS%) " + query;
     st.isQuery = true;
