@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -844,6 +845,35 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
 }
 
+// round of a decimal (its RoundCode `code`) on its digits: `x` a text of digits (a quotient's, a
+// wide variable's) or a number, as a text of its digits where `text` says, else as a number. False
+// (nothing given) where `x` is no such digits (a text with an exponent), which round takes as a double.
+bool RoundDigits(sqlite3_context* ctx, sqlite3_value* x, int length, bool truncate, long long code, bool text) {
+  const int precision = static_cast<int>((code - kDecimalRange) / 100), scale = static_cast<int>(code % 100);
+  com::Scaled units = 0;
+  const bool read = sqlite3_value_type(x) == SQLITE_TEXT || sqlite3_value_type(x) == SQLITE_BLOB
+                        ? com::ParseScaled(ValueText(x), scale, units)
+                        : ShortestScaled(sqlite3_value_double(x), scale, units);
+  if (!read || precision > com::kLargestScale) return false;
+  if (length < scale) {
+    // the places past `length` dropped, the last one kept rounded half away from zero (or cut)
+    const int dropped = std::min(scale - length, com::kLargestScale);
+    const com::Scaled step = com::ScalePower(dropped), rest = units % step, size = rest < 0 ? -rest : rest;
+    units -= rest;
+    if (!truncate && size >= step - size) units += rest < 0 ? -step : step;
+  }
+  if ((units < 0 ? -units : units) >= com::ScalePower(precision)) {
+    Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  } else if (text) {
+    Text(ctx, com::ScaledText(units, scale, scale));
+  } else if (scale == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
+  } else {
+    sqlite3_result_double(ctx, com::ScaledValue(units, scale));
+  }
+  return true;
+}
+
 // round(x, length[, function]): half away from zero on the decimal value, cut where `function` is
 // not 0. The fourth argument, typing.h's RoundCode, is the type the result keeps to: past an
 // integer's range or a decimal's precision (9.99 rounded to 10.0 is a decimal(3,2) no more) the
@@ -855,8 +885,12 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!NumberOf(ctx, argv[0], x, ix) || !NumberOf(ctx, argv[1], dd, id)) return;
   int digits = static_cast<int>(dd);
   bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
-  double r = RoundDecimal(x, digits, truncate);
   const long long code = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
+  const int type = sqlite3_value_type(argv[0]);
+  if (code >= kDecimalRange && (argc > 4 || type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+    if (RoundDigits(ctx, argv[0], digits, truncate, code, argc > 4 && sqlite3_value_int(argv[4]) != 0)) return;
+  }
+  double r = RoundDecimal(x, digits, truncate);
   if (const IntegerRange* range = RangeOfCode(code)) {
     if (!(r >= range->lo && r <= range->hi)) {
       return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + range->name + ".");
@@ -1053,6 +1087,88 @@ void FnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_blob(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
 }
 
+// A value that may be a decimal's digits (tsql_exact_text's, a wide variable's, a Decimal column's
+// blob) as a number: the digits a Decimal, a number as it is, another text the digits it reads as.
+// False (and the conversion error) for a text that is no number.
+bool DigitsValue(sqlite3_context* ctx, sqlite3_value* v, com::Variant& out) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_INTEGER) return out = com::Variant(static_cast<double>(sqlite3_value_int64(v))), true;
+  if (type == SQLITE_FLOAT) return out = com::Variant(sqlite3_value_double(v)), true;
+  const std::string text = ValueText(v);
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  try {
+    out = com::Variant::FromDigits(t);
+    return true;
+  } catch (const com::Error&) {
+  }
+  double d;
+  bool integral;
+  if (!ParseNumber(text, d, integral)) {
+    Error(ctx, "Error converting data type varchar to numeric.");
+    return false;
+  }
+  out = com::Variant(d);
+  return true;
+}
+
+// tsql_cmp_digits(a, b): -1, 0 or 1 as the numbers compare where one of them is a decimal's digits:
+// on the digits, not on their nearest doubles (a double is the shortest decimal that reads as it).
+void FnCmpDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (IsNum(argv[0]) && IsNum(argv[1])) {
+    // two numbers (a wide variable holding what a double keeps, beside a column): as doubles
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+  }
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+  com::Variant a, b;
+  if (!DigitsValue(ctx, argv[0], a) || !DigitsValue(ctx, argv[1], b)) return;
+  sqlite3_result_int(ctx, static_cast<int>(com::Compare(a, b).NumRaw()));
+}
+
+// tsql_abs_digits(x): the absolute value of a decimal's digits, still its digits; of a number, the number's.
+void FnAbsDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (type == SQLITE_INTEGER) {
+    const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+    if (i == std::numeric_limits<sqlite3_int64>::min()) return sqlite3_result_double(ctx, -static_cast<double>(i));
+    return sqlite3_result_int64(ctx, i < 0 ? -i : i);
+  }
+  if (type == SQLITE_FLOAT) return sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+  const std::string digits = ValueText(argv[0]);
+  const size_t from = !digits.empty() && digits[0] == '-' ? 1 : 0;
+  Text(ctx, digits.substr(from));
+}
+
+// tsql_digits_key(x): a number as the text of its digits, which ORDER BY compares by the collation
+// kDigitsCollation: the digits of a result of more places than a double keeps, beside numbers,
+// ordered as the numbers they are (SQLite sorts a blob after every number, and two blobs by bytes).
+void FnDigitsKey(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_FLOAT: {
+      char buf[400];
+      const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_double(argv[0]), std::chars_format::fixed);
+      return Text(ctx, std::string(buf, r.ptr));
+    }
+    default: return Text(ctx, ValueText(argv[0]));
+  }
+}
+
+// kDigitsCollation: two texts of digits as the numbers they are.
+int CompareDigitsTexts(void*, int na, const void* a, int nb, const void* b) {
+  const std::string_view x(static_cast<const char*>(a), static_cast<size_t>(na));
+  const std::string_view y(static_cast<const char*>(b), static_cast<size_t>(nb));
+  try {
+    return static_cast<int>(com::Compare(com::Variant::FromDigits(x), com::Variant::FromDigits(y)).NumRaw());
+  } catch (const com::Error&) {
+    const int c = x.compare(y);  // not a number's digits: as its characters
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+}
+
 // char(n) and nchar(n): the character of code point n (U+FFFD past Unicode's range, as SQLite's
 // own char gives). A surrogate alone is no character UTF-8 can hold: the store refuses its bytes as
 // it refuses any text that is not UTF-8, with the same message, and nothing is written.
@@ -1204,13 +1320,31 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// The whole number of a decimal's digits: cut toward zero, or rounded half away from zero (a
+// money's). False where the text is no such digits.
+bool DigitsInteger(const std::string& digits, bool round, com::Scaled& units) {
+  if (round) return com::ParseScaled(digits, 0, units);
+  std::string_view whole = std::string_view(digits).substr(0, digits.find('.'));
+  if (!whole.empty() && (whole[0] == '-' || whole[0] == '+')) whole.remove_prefix(1);
+  if (whole.empty()) return units = 0, digits.find('.') != std::string::npos;  // ".5" is 0
+  if (!com::ParseScaled(whole, 0, units)) return false;
+  if (digits[0] == '-') units = -units;
+  return true;
+}
+
 // cast(x as int) and the other integers: a number cut toward zero, but a money rounded half away
 // from zero (the third argument names the exact type the value has, see typing.h's 'M').
 void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string type = ValueText(argv[1]);
   double d;
-  if (IsNum(argv[0])) {
+  const int kind = sqlite3_value_type(argv[0]);
+  com::Scaled units = 0;
+  if (argc > 3 && sqlite3_value_int(argv[3]) != 0 && (kind == SQLITE_TEXT || kind == SQLITE_BLOB) &&
+      DigitsInteger(ValueText(argv[0]), argc > 2 && ValueText(argv[2]) == "money", units)) {
+    // a decimal's digits (a fourth argument other than 0 says so): cut on them, a money's rounded
+    d = static_cast<double>(units);
+  } else if (IsNum(argv[0])) {
     const bool money = argc > 2 && ValueText(argv[2]) == "money";
     d = money ? std::round(sqlite3_value_double(argv[0])) : std::trunc(sqlite3_value_double(argv[0]));
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) d = static_cast<double>(sqlite3_value_int64(argv[0]));
@@ -1230,9 +1364,30 @@ void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
 }
 
-void FnToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+// cast(x as decimal(p, s)): rounded half away from zero to s places, the overflow error past p
+// digits. A text of digits (a quotient's, a wide variable's) is rounded on its digits; a fourth
+// argument other than 0 asks for the result's digits as a text (every place of s, past what a double
+// keeps), else the result is a number.
+void FnToDecimal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
   int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
+  const bool digits = argc > 3 && sqlite3_value_int(argv[3]) != 0;
+  if ((digits || type == SQLITE_TEXT || type == SQLITE_BLOB) && p >= 1 && p <= com::kLargestScale && s >= 0 && s <= p) {
+    com::Scaled units = 0;
+    const bool read = type == SQLITE_TEXT || type == SQLITE_BLOB ? com::ParseScaled(ValueText(argv[0]), s, units)
+                                                                 : ShortestScaled(sqlite3_value_double(argv[0]), s, units);
+    if (read) {
+      if ((units < 0 ? -units : units) >= com::ScalePower(p)) {
+        return Refuse(ctx, "Arithmetic overflow error converting numeric to data type numeric.");
+      }
+      if (digits) return Text(ctx, com::ScaledText(units, s, s));
+      if (s == 0 && units > -(com::Scaled{1} << 53) && units < (com::Scaled{1} << 53)) {
+        return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(units));
+      }
+      return sqlite3_result_double(ctx, com::ScaledValue(units, s));
+    }
+  }
   double d;
   if (IsNum(argv[0])) {
     d = sqlite3_value_double(argv[0]);
@@ -1838,7 +1993,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_cmp", 3, FnCmp, true},          {"tsql_top_percent", 2, FnTopPercent, true},
       {"tsql_refuse", 1, FnRefuse, true},
       {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
-      {"tsql_round", 4, FnRound, true},
+      {"tsql_round", 4, FnRound, true},      {"tsql_round", 5, FnRound, true},
       {"tsql_floor", 1, FnMath1<kFloor>, true},   {"tsql_ceiling", 1, FnMath1<kCeiling>, true},
       {"tsql_sign", 1, FnMath1<kSign>, true},     {"tsql_sqrt", 1, FnMath1<kSqrt>, true},
       {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
@@ -1849,7 +2004,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
-      {"tsql_to_decimal", 3, FnToDecimal, true},
+      {"tsql_to_int", 4, FnToInt, true},
+      {"tsql_to_decimal", 3, FnToDecimal, true}, {"tsql_to_decimal", 4, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
       {"tsql_days", 2, FnDays, true},        {"tsql_add_date", -1, FnAddDate, true},
@@ -1875,6 +2031,8 @@ void RegisterRuntime(sqlite3* db) {
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
       {"tsql_decimal", 1, FnDecimal, true},
+      {"tsql_cmp_digits", 2, FnCmpDigits, true}, {"tsql_abs_digits", 1, FnAbsDigits, true},
+      {"tsql_digits_key", 1, FnDigitsKey, true},
       {"tsql_concat", -1, FnConcat, true},
       {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
       {"tsql_datefromparts", 3, FnDateFromParts, true},
@@ -1897,12 +2055,15 @@ void RegisterRuntime(sqlite3* db) {
     sqlite3_create_function(db, ("tsql_avg_int_" + std::to_string(code)).c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                             const_cast<IntegerRange*>(RangeOfCode(code)), nullptr, AvgIntStep, AvgIntFinal);
   }
+  sqlite3_create_collation(db, kDigitsCollation, SQLITE_UTF8, nullptr, CompareDigitsTexts);
   // try_cast and try_convert: the conversions with Null for a value they refuse
   static int kTry = 1;
   static const Fn kTries[] = {
       {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_text", 6, FnToText, true},
       {"tsql_try_to_int", 2, FnToInt, true},
-      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_int", 4, FnToInt, true},
+      {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_to_decimal", 4, FnToDecimal, true},
       {"tsql_try_store", 2, FnStore, true},      {"tsql_try_to_float", 1, FnToFloat, true},
       {"tsql_try_to_bit", 1, FnToBit, true},     {"tsql_try_to_datetime", 2, FnToDateTime, true},
   };

@@ -31,6 +31,8 @@ std::vector<Token> Tokenize(std::string_view text);
 // result column, a conversion to a text, an operand of an exact result), as their text
 // (kDigitsParam, ":d_name").
 inline constexpr const char* kDigitsParam = ":d_";
+// The collation that orders tsql_digits_key's texts as the numbers they are.
+inline constexpr const char* kDigitsCollation = "TSQL_DIGITS";
 struct Step;
 class ScalarExpr;
 using Program = std::vector<Step>;

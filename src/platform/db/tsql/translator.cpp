@@ -517,6 +517,10 @@ class Translator {
     if (op == "!<") op = ">=";
     if (op == "!>") op = "<=";
     if (plain) *plain = false;
+    // a decimal's digits (a quotient's, a wide variable's) compare as they are, not as their doubles
+    if ((!l.exactText.empty() || !r.exactText.empty()) && !Dated(l) && !Dated(r)) {
+      return Ex{"(tsql_cmp_digits(" + Digits(l).sql + ", " + Digits(r).sql + ") " + op + " 0)"};
+    }
     auto boolText = [](const Ex& e) {
       return e.kind == Ex::StrLit && (IEq(e.lit, "true") || IEq(e.lit, "false"));
     };
@@ -551,6 +555,11 @@ class Translator {
       return Ex{"(" + l.sql + " COLLATE SQLSRV " + op + " " + r.sql + ")"};
     }
     return Ex{same};
+  }
+
+  // Whether `e`'s type is known to be a datetime, smalldatetime or date.
+  static bool Dated(const Ex& e) {
+    return e.term != UnknownTerm() && !TermNamesColumns(e.term) && TypeOfTerm(e.term, nullptr).Dated();
   }
 
   Ex Predicate() {
@@ -622,6 +631,11 @@ class Translator {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
+      if (!l.exactText.empty() || !a.exactText.empty() || !b.exactText.empty()) {
+        // on the digits of a decimal that has them, as the two comparisons
+        l = Ex{"(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))"};
+        return;
+      }
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
       l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
       return;
@@ -666,7 +680,11 @@ class Translator {
     auto number = [](const Ex& e) {
       return e.term != UnknownTerm() && !TermNamesColumns(e.term) && TypeOfTerm(e.term, nullptr).Number();
     };
-    if (number(l) && std::all_of(items.begin(), items.end(), number)) return in;
+    auto digits = [](const Ex& e) { return !e.exactText.empty(); };
+    if (number(l) && std::all_of(items.begin(), items.end(), number) && !digits(l) &&
+        std::none_of(items.begin(), items.end(), digits)) {
+      return in;
+    }
     bool converts = false;
     std::vector<std::string> compared;
     for (const Ex& item : items) {
@@ -961,6 +979,21 @@ class Translator {
     return ":v_" + v;
   }
 
+  // A decimal literal of more significant digits than a double keeps (1.00000000000000000003); an
+  // integer literal of them only past SQLite's integers, which hold the others exactly.
+  static bool WideLiteral(const std::string& text) {
+    if (text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    const size_t first = text.find_first_not_of("0."), last = text.find_last_not_of("0.");
+    if (first == std::string::npos) return false;
+    const bool point = text.find('.') != std::string::npos;
+    size_t digits = last - first + 1;
+    if (point && text.find('.', first) <= last) --digits;
+    if (point) return digits > 15;
+    // an integer past a 64-bit integer's range
+    const std::string_view whole = std::string_view(text).substr(first);
+    return whole.size() > 19 || (whole.size() == 19 && whole > "9223372036854775807");
+  }
+
   Ex Primary() {
     const Token& t = Peek();
     switch (t.kind) {
@@ -979,6 +1012,8 @@ class Translator {
         e.typeHint = t.text.find_first_of(".eE") == std::string::npos ? "int" : "float";
         e.cls = e.typeHint == "int" ? "i" : "r";
         e.term = NumberTerm(t.text);
+        // a decimal literal of more digits than a double keeps goes on as its digits (see exactText)
+        if (WideLiteral(t.text)) e.exactText = QuoteText(t.text);
         return e;
       }
       case TokenKind::String: {
@@ -1132,12 +1167,17 @@ class Translator {
     const std::string term = HighestTerm(values);
     std::string sql = start;
     const bool columns = ConvertsColumns(values);
+    // the branches' digits where one of them is a decimal that has them (see Ex::exactText)
+    const bool digits = std::any_of(values.begin(), values.end(), [](const Ex& v) { return !v.exactText.empty(); });
+    std::string exact = digits ? start : "";
     for (size_t i = 0; i < values.size(); ++i) {
       cls = ValueClasses(cls, values[i].cls);
       sql += heads[i];
       sql += ValueAs(values[i], term, columns);
+      if (digits) exact += heads[i] + DigitsAs(values[i], term, columns);
     }
     Ex e{sql + " END"};
+    if (digits) e.exactText = exact + " END";
     e.cls = cls;
     e.term = term;
     return e;
@@ -1163,6 +1203,16 @@ class Translator {
   // where it has that type. A column converts by its type where `columns` says it may have to.
   static std::string ValueAs(const Ex& v, const std::string& term, bool columns) {
     return ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
+  }
+  // `v`'s digits (see Ex::exactText) as a value of the decimal type `term` (a case's, a coalesce's,
+  // isnull's): rounded to its places where the text tells that type and `v`'s is another; ValueAs
+  // where `v` has no digits.
+  static std::string DigitsAs(const Ex& v, const std::string& term, bool columns) {
+    if (v.exactText.empty()) return ValueAs(v, term, columns);
+    if (v.term == term || TermNamesColumns(term)) return v.exactText;
+    const SqlType t = TypeOfTerm(term, nullptr);
+    if (t.kind != SqlType::Decimal) return v.exactText;
+    return "tsql_to_decimal(" + v.exactText + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ", 1)";
   }
   // The same for a value's SQL and type ("" for a Null, which stays Null): the conversion of the
   // value's type to the result's (typing.h's 'v') around it, decided once both types are known.
@@ -1251,14 +1301,27 @@ class Translator {
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       // a money rounds to the integer, the other types are cut
       e.sql = "tsql_to_int(" + days(true) + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", "") + ")";
+      if (!x.exactText.empty()) {
+        // a decimal's digits cut (a money's rounded) on the digits themselves
+        e.sql = "tsql_to_int(" + x.exactText + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", ", ''") +
+                ", 1)";
+      }
       e.typeHint = n == "integer" ? "int" : n;
       e.cls = "i";
     } else if (n == "decimal" || n == "numeric") {
       int p = t.length < 0 ? 18 : t.length, s = t.scale < 0 ? 0 : t.scale;
       e.sql = "tsql_to_decimal(" + days(false) + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
+      if (!x.exactText.empty()) {
+        // rounded on the digits; a result of more than a double keeps goes on as its digits
+        const std::string args = x.exactText + ", " + std::to_string(p) + ", " + std::to_string(s);
+        e.sql = "tsql_to_decimal(" + args + ")";
+        if (p > 15) e.exactText = "tsql_to_decimal(" + args + ", 1)";
+      }
     } else if (n == "money" || n == "smallmoney") {
       // As a money column stores it: four places, within the bound of an amount (or smallmoney's).
       e.sql = "tsql_store(" + days(false) + ", " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
+      // a decimal's digits rounded to the four places on the digits themselves
+      if (!x.exactText.empty()) e.sql = "tsql_store(tsql_to_decimal(" + x.exactText + ", 38, 4), " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
     } else if (n == "float" || n == "real") {
       e.sql = "tsql_to_float(" + days(false) + ")";
       e.cls = "r";
@@ -1279,6 +1342,7 @@ class Translator {
     for (const char* call : kCalls) {
       if (e.sql.rfind(call, 0) == 0) {
         e.sql.insert(5, "try_");
+        if (e.exactText.rfind(call, 0) == 0) e.exactText.insert(5, "try_");
         return e;
       }
     }
@@ -1427,6 +1491,20 @@ class Translator {
         second = stated ? Convert(a[1], a[0].declared, "").sql : KeptFor("V", ValueAs(a[1], a[0].term, true), a[0].term);
       }
       Ex e{"ifnull(" + a[0].sql + ", " + second + ")"};
+      if (!a[0].exactText.empty() || !a[1].exactText.empty()) {
+        // the digits of a decimal of more places than a double keeps, of either argument
+        std::string digits = second;
+        if (!a[1].exactText.empty()) {
+          const bool stated = a[0].kind != Ex::Null && SqlTypeOfDeclared(a[0].declared.text()).kind != SqlType::Unknown;
+          if (stated) {
+            const Ex converted = Convert(a[1], a[0].declared, "");
+            digits = converted.exactText.empty() ? converted.sql : converted.exactText;
+          } else {
+            digits = a[0].kind == Ex::Null ? a[1].exactText : DigitsAs(a[1], a[0].term, true);
+          }
+        }
+        e.exactText = "ifnull(" + Digits(a[0]).sql + ", " + digits + ")";
+      }
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
       e.typeColumn = a[0].typeColumn;
       e.cls = ValueClasses(a[0].cls, a[1].cls);
@@ -1439,8 +1517,15 @@ class Translator {
       const std::string term = HighestTerm(a);
       const bool columns = ConvertsColumns(a);
       std::string args;
-      for (const Ex& x : a) (args += args.empty() ? "" : ", ") += ValueAs(x, term, columns);
+      std::string digits;
+      for (const Ex& x : a) {
+        (args += args.empty() ? "" : ", ") += ValueAs(x, term, columns);
+        (digits += digits.empty() ? "" : ", ") += DigitsAs(x, term, columns);
+      }
       Ex e{"coalesce(" + args + ")"};
+      if (std::any_of(a.begin(), a.end(), [](const Ex& x) { return !x.exactText.empty(); })) {
+        e.exactText = "coalesce(" + digits + ")";
+      }
       e.term = term;
       return e;
     }
@@ -1528,7 +1613,16 @@ class Translator {
       Arity(f, a, 2, 3);
       Ex e{"tsql_round(" + Join(a) + (a.size() == 2 ? ", 0" : "")};
       e.term = FunctionTerm('r', a[0].term);
-      e.sql += Typed('O', e.term, ", " + std::string(1, kMarkScale), ", 0") + ")";
+      const std::string code = Typed('O', e.term, ", " + std::string(1, kMarkScale), ", 0");
+      e.sql += code + ")";
+      if (!a[0].exactText.empty()) {
+        // a decimal's digits rounded on them, and kept as them
+        std::vector<Ex> digits = a;
+        digits[0] = Digits(a[0]);
+        const std::string call = "tsql_round(" + Join(digits) + (a.size() == 2 ? ", 0" : "") + code;
+        e.sql = call + ")";
+        e.exactText = call + ", 1)";
+      }
       e.typeHint = "float";
       return e;
     }
@@ -1541,6 +1635,7 @@ class Translator {
       // an integer's abs is of its type, and overflows as it (the smallest int's)
       Ex e = keeping("abs", 1, 1, "");
       e.sql = KeptFor("B", e.sql, e.term);
+      if (!a[0].exactText.empty()) e.exactText = "tsql_abs_digits(" + a[0].exactText + ")";
       return e;
     }
     if (f == "sign") {
@@ -2455,42 +2550,92 @@ class Translator {
       SelectInto(program, s);
       return;
     }
-    DigitsToClient(s);
-    std::string sql = EmitSelect(s);
+    const std::string around = DigitsToClient(s);
+    std::string sql = around.empty() ? EmitSelect(s) : "SELECT * FROM (" + EmitSelect(s) + ")" + around;
     if (rowidOrdered_) {
       bool saved = rowidOrdered_;
       std::string withRowid = sql;
       // the same text without the row-id order, for views (which have no row id)
       for (auto& c : s.cores) c.simpleFrom = false;
-      fallback_ = EmitSelect(s);
+      fallback_ = around.empty() ? EmitSelect(s) : "SELECT * FROM (" + EmitSelect(s) + ")" + around;
       rowidOrdered_ = saved;
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
   }
 
+  // The key that orders a value that may be a decimal's digits by its number: SQLite would sort
+  // the digits' blob after every number, and two blobs by their bytes.
+  static std::string DigitsKey(const std::string& digits) {
+    return "tsql_digits_key(" + digits + ") COLLATE " + kDigitsCollation;
+  }
   // A query's result column that is a decimal result of more digits than a double keeps (a
   // quotient to 20 places) goes to the client as its digits (tsql_decimal). An ORDER BY that
-  // names the column (its alias, its place) orders by the number, as SQLite would sort the digits'
-  // blob after every number; a select distinct keeps the number, which it compares.
-  static void DigitsToClient(Select& s) {
-    if (s.cores.size() != 1) return;
-    SelectCore& c = s.cores[0];
-    if (c.distinct) return;
-    for (size_t i = 0; i < c.items.size(); ++i) {
-      SelectItem& it = c.items[i];
-      if (it.exactText.empty() || it.expr == 0 || !it.assignVar.empty()) continue;
-      const std::string number = it.sql.substr(0, it.expr), alias = db::QuoteIdentifier(it.outName);
-      for (OrderItem& o : s.order) {
-        const bool place = !o.sql.empty() && std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
-                           o.sql.size() < 4 && std::stoi(o.sql) == static_cast<int>(i) + 1;
-        if (place || (!it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias))) o.sql = number;
-      }
+  // names the column (its alias, its place) orders by the number (DigitsKey). A select distinct and
+  // a union compare the digits' blobs, which are equal where the numbers are (the digits are
+  // written one way, without trailing zeros). A union ordered by such a column is ordered from
+  // around it: the ORDER BY to put after "SELECT * FROM (union)" is returned ("" for none).
+  std::string DigitsToClient(Select& s) {
+    auto wanted = [](const SelectItem& it) { return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty(); };
+    auto toClient = [](SelectItem& it) {
       std::string sql = "tsql_decimal(" + it.exactText + ")";
       const size_t expr = sql.size();
       it.sql = std::move(sql) + it.sql.substr(it.expr);
       it.expr = expr;
+    };
+    auto place = [](const OrderItem& o) {
+      const bool digits = !o.sql.empty() && o.sql.size() < 4 &&
+                          std::all_of(o.sql.begin(), o.sql.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      return digits ? std::stoi(o.sql) - 1 : -1;
+    };
+    if (s.cores.size() == 1) {
+      SelectCore& c = s.cores[0];
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        SelectItem& it = c.items[i];
+        if (!wanted(it)) continue;
+        const std::string number = DigitsKey(it.exactText), alias = db::QuoteIdentifier(it.outName);
+        for (OrderItem& o : s.order) {
+          const bool named = !it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias);
+          if (named || place(o) == static_cast<int>(i)) o.sql = number;
+        }
+        toClient(it);
+      }
+      return "";
     }
+    // a union: the places where a branch's column is such a result (its branches' columns by place)
+    const std::vector<SelectItem>& first = s.cores[0].items;
+    std::vector<bool> digits(first.size(), false);
+    for (const SelectCore& c : s.cores) {
+      if (c.items.size() != first.size()) return "";
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        if (c.items[i].star || c.items[i].identity) return "";
+        digits[i] = digits[i] || wanted(c.items[i]);
+      }
+    }
+    if (std::none_of(digits.begin(), digits.end(), [](bool d) { return d; })) return "";
+    // its ORDER BY by the places of its columns (UnionOrder's); by anything else the numbers stay
+    // as they are
+    std::string around;
+    bool numbers = false;
+    for (const OrderItem& o : UnionOrder(s)) {
+      const int at = place(o);
+      if (at < 0 || at >= static_cast<int>(first.size())) return "";
+      std::string key = std::to_string(at + 1);
+      if (digits[static_cast<size_t>(at)]) {
+        if (first[static_cast<size_t>(at)].outName.empty()) return "";
+        key = DigitsKey(db::QuoteIdentifier(first[static_cast<size_t>(at)].outName));
+        numbers = true;
+      }
+      (around += around.empty() ? " ORDER BY " : ", ") += key + (o.desc ? " DESC" : "");
+    }
+    for (SelectCore& c : s.cores) {
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        if (digits[i] && wanted(c.items[i])) toClient(c.items[i]);
+      }
+    }
+    if (!numbers) return "";
+    s.order.clear();
+    return around;
   }
 
   // A select that assigns a variable from its own rows and reads one it assigns (select @v = @v + x
