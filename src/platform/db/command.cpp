@@ -224,9 +224,17 @@ class Command::ParameterBinder final : public Connection::Binder {
         // the parameter's text does not change while the command runs
         BindVariant(stmt, index, value, true);
         return;
-      case BindAs::Made:
-        BindVariant(stmt, index, c_.binds_[i].second, true);
+      case BindAs::Made: {
+        const com::Variant& made = c_.binds_[i].second;
+        // a Decimal stored into a column of its digits (a decimal of more digits than a double keeps):
+        // the blob of the digits, as such a column holds them
+        if (made.Type() == com::VarType::Decimal && c_.storeCodes_[i] != 0) {
+          sqlite3_bind_blob(stmt, index, made.StrRef().data(), static_cast<int>(made.StrRef().size()), SQLITE_TRANSIENT);
+          return;
+        }
+        BindVariant(stmt, index, made, true);
         return;
+      }
     }
   }
 

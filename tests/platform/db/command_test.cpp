@@ -185,6 +185,56 @@ TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
   EXPECT_EQ(one->Value("a?").ToString(), "n2");
 }
 
+// A Decimal bound into a decimal column of more digits than a double keeps is stored as its digits
+// (rounded half away from zero to the column's scale), and read back as the same Decimal; a value a
+// double gives back is stored as the double. Past the column's precision: SQL Server's overflow.
+TEST_F(CommandTest, ADecimalParameterKeepsItsDigitsInAWideDecimalColumn) {
+  Ddl(*conn_, "CREATE TABLE wide (id int, x decimal(38,20), d decimal(20,18))");
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "insert into wide (id, x, d) values (?, ?, ?)";
+  auto& ps = cmd.GetParameters();
+  ps.Append(cmd.CreateParameter("id", adInteger));
+  ps.Append(cmd.CreateParameter("x", adNumeric));
+  ps.Append(cmd.CreateParameter("d", adNumeric));
+  struct Case {
+    const char* x;
+    const char* d;
+    const char* storedX;  // as read back ("" for the digits given)
+    const char* storedD;
+    const char* kind;     // typeof(x) as SQLite holds it
+  } cases[] = {
+      {"0.12345678901234567891", "0.1234567890123456785", "", "0.123456789012345679", "blob"},
+      {"-12345678901234567.5", "-0.1234567890123456785", "", "-0.123456789012345679", "blob"},
+      {"2.5", "0.25", "", "", "real"},
+  };
+  long affected = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    ps(0L).Value = com::Variant(static_cast<int>(i));
+    ps(1L).Value = com::Variant::FromDigits(c.x);
+    ps(2L).Value = com::Variant::FromDigits(c.d);
+    cmd.Execute(&affected, adExecuteNoRecords);
+    EXPECT_EQ(affected, 1);
+    auto rs = conn_->Execute("select x, d from wide where id = " + std::to_string(i));
+    ASSERT_FALSE(rs->Eof()) << c.x;
+    EXPECT_EQ(rs->Value("x").ToString(), *c.storedX ? c.storedX : c.x);
+    EXPECT_EQ(rs->Value("d").ToString(), *c.storedD ? c.storedD : c.d);
+    EXPECT_EQ(rs->Value("x").Type(), *c.kind == 'b' ? com::VarType::Decimal : com::VarType::Double) << c.x;
+    // as SQLite holds it
+    EXPECT_EQ(conn_->Scalar("select typeof(x) from wide where id = " + std::to_string(i), {}).ToString(), c.kind) << c.x;
+  }
+  // found by the digits bound: the same Decimal, not its nearest double's neighbour
+  auto found = conn_->Execute("select id from wide where x = 0.12345678901234567891");
+  ASSERT_FALSE(found->Eof());
+  EXPECT_EQ(found->Value("id").ToLong(), 0);
+  ps(0L).Value = com::Variant(9);
+  ps(1L).Value = com::Variant::FromDigits("1");
+  ps(2L).Value = com::Variant::FromDigits("123.000000000000000001");
+  EXPECT_EQ(ErrorOf([&] { cmd.Execute(&affected, adExecuteNoRecords); }), kErrProvider);
+  EXPECT_EQ(Count(*conn_, "wide", "id = 9"), 0);
+}
+
 // A parameter compares as the value bound to it: an id bound as a number finds its row through the
 // key (a whole table read for each line's edit otherwise), alone or in a list, and a number bound
 // as a text to a number column is converted, as SQL Server converts it.

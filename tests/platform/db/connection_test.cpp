@@ -210,6 +210,21 @@ TEST_F(ConnectionTest, ADecimalOfMoreDigitsThanADoubleIsReadAsADecimal) {
   EXPECT_EQ(conn_->Scalar("select ? * 7", {{"", com::Variant::FromDigits("0.14285714285714285714")}}).ToDouble(), 1.0 / 7 * 7);
 }
 
+// A decimal column of more digits than a double keeps holds a value a double does not give back as
+// the blob of its digits, and one a double gives back as the double: what a number column of the
+// module holds stays a number. The statements of the dialect write it (28_decimal_digits_stored.test
+// reads it back); SQLite itself tells how it holds it.
+TEST_F(ConnectionTest, AWideDecimalColumnHoldsADoublesValueAsTheDouble) {
+  conn_->Execute("create table wd (id int, x decimal(38,20))");
+  conn_->Execute("insert into wd values (1, 0.12345678901234567890), (2, '-12345678901234567.5'), (3, 2.5), "
+                 "(4, cast(1 as decimal(38,20)) / 3), (5, '0.1250000000000000000049'), (6, 12345678901234)");
+  const char* kinds[] = {"blob", "blob", "real", "blob", "real", "integer"};
+  for (int id = 1; id <= 6; ++id) {
+    EXPECT_EQ(conn_->Scalar("select typeof(x) from wd where id = " + std::to_string(id), {}).ToString(), kinds[id - 1]) << id;
+  }
+  EXPECT_EQ(conn_->Scalar("select x from wd where id = 5", {}).ToDouble(), 0.125);
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);

@@ -28,6 +28,7 @@
 #include "platform/com/calendar.h"
 #include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
+#include "platform/com/variant.h"
 
 namespace db::tsql {
 
@@ -595,7 +596,8 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (type == SQLITE_INTEGER) {
     in.type = StoreValue::Integer;
     in.i = sqlite3_value_int64(argv[0]);
-  } else if (type == SQLITE_FLOAT) {
+  } else if (type == SQLITE_FLOAT || (type == SQLITE_BLOB && !HoldsDigits(t) && t.kind != StoreType::None)) {
+    // a decimal's digits (a blob) into a type that does not keep them: its number
     in.type = StoreValue::Real;
     in.d = sqlite3_value_double(argv[0]);
   } else {
@@ -611,6 +613,7 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case StoreValue::Integer: return sqlite3_result_int64(ctx, out.i);
     case StoreValue::Real: return sqlite3_result_double(ctx, out.d);
     case StoreValue::Text:
+      if (out.digits) return sqlite3_result_blob(ctx, out.owned.data(), static_cast<int>(out.owned.size()), SQLITE_TRANSIENT);
       return sqlite3_result_text(ctx, out.owned.c_str(), static_cast<int>(out.owned.size()), SQLITE_TRANSIENT);
     case StoreValue::Null: return sqlite3_result_null(ctx);
   }
@@ -748,8 +751,10 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
       }
     }
     if constexpr (Round) d = RoundDecimal(d, Scale, false);
+    // past a double's digits, the shortest decimal it stands for (a decimal column's real, see
+    // HoldsDigits), not the binary value's places
     com::Scaled units = 0;
-    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    if (!ShortestScaled(d, Scale, units)) s->overflow = true;
     return AddExactWide(*s, units);
   }
   com::Scaled units = 0;
@@ -758,12 +763,15 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (__builtin_mul_overflow(i, com::ScalePower(Scale), &units)) s->overflow = true;
     s->any = true;
   } else {
-    double d;
-    bool integral;
-    if (!NumberOf(ctx, argv[0], d, integral)) return;
     s->fraction = true;
     s->any = true;
-    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    // a decimal's digits (a blob) as them, rounded to the scale
+    if (type != SQLITE_BLOB || !com::ParseScaled(ValueText(argv[0]), Scale, units)) {
+      double d;
+      bool integral;
+      if (!NumberOf(ctx, argv[0], d, integral)) return;
+      if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    }
   }
   AddExactWide(*s, units);
 }
@@ -782,6 +790,23 @@ void ExactSumFinal(sqlite3_context* ctx) {
   sqlite3_result_double(ctx, com::ScaledValue(total, scale));
 }
 
+// `units` of `scale` places as a decimal column that keeps digits holds it: the double where that
+// gives them back, else the blob of the digits.
+void DigitsResult(sqlite3_context* ctx, com::Scaled units, int scale) {
+  const com::Variant v = com::Variant::FromDigits(com::ScaledText(units, scale));
+  if (v.Type() != com::VarType::Decimal) return sqlite3_result_double(ctx, v.NumRaw());
+  sqlite3_result_blob(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
+}
+
+// The exact sum of a decimal column of more digits than a double keeps (kDigitsSum): a sum a
+// double does not give back is the blob of its digits, as the column holds such a value.
+void DigitsSumFinal(sqlite3_context* ctx) {
+  const auto* s = static_cast<const ExactSumState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->any || s->overflow || !s->fraction) return ExactSumFinal(ctx);
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  DigitsResult(ctx, ExactSumTotal(*s), scale);
+}
+
 using AggregateStep = void (*)(sqlite3_context*, int, sqlite3_value**);
 template <bool Round, int... Scales>
 constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::integer_sequence<int, Scales...>) {
@@ -791,6 +816,33 @@ constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::intege
 constexpr auto kExactSumSteps = ExactSumSteps<false>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 constexpr auto kRoundedSumSteps = ExactSumSteps<true>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 
+// avg of a decimal column of more digits than a double keeps (kDigitsAvg): its exact sum divided
+// by the count, cut to the scale, a double where that gives the digits back, else their blob.
+struct DigitsAvgState {
+  ExactSumState sum;  // first: the sum's step finds its own state where this one starts
+  long long count;
+};
+template <int Scale>
+void DigitsAvgStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto* s = static_cast<DigitsAvgState*>(sqlite3_aggregate_context(ctx, sizeof(DigitsAvgState)));
+  if (!s) return;
+  ++s->count;
+  ExactSumStep<Scale, false>(ctx, argc, argv);
+}
+void DigitsAvgFinal(sqlite3_context* ctx) {
+  const auto* s = static_cast<const DigitsAvgState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->sum.any || s->count == 0) return sqlite3_result_null(ctx);
+  if (s->sum.overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  DigitsResult(ctx, ExactSumTotal(s->sum) / s->count, scale);
+}
+template <int... Scales>
+constexpr std::array<AggregateStep, sizeof...(Scales)> DigitsAvgSteps(std::integer_sequence<int, Scales...>) {
+  return {DigitsAvgStep<Scales>...};
+}
+constexpr auto kDigitsAvgSteps = DigitsAvgSteps(std::make_integer_sequence<int, com::kLargestScale + 1>{});
+
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   double a, b;
@@ -799,6 +851,46 @@ void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (b == 0) return Error(ctx, "Divide by zero error encountered.");
   if (ia && ib) return sqlite3_result_int64(ctx, static_cast<long long>(a) % static_cast<long long>(b));
   sqlite3_result_double(ctx, std::fmod(a, b));
+}
+
+bool DigitsValue(sqlite3_context* ctx, sqlite3_value* v, com::Variant& out);
+
+// The order of two values of which one is a decimal's digits (a blob): by the numbers, on their
+// digits where their doubles are the same (see DigitsValue). False, with the conversion error,
+// where the other is a text that is no number.
+bool DigitsOrder(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int& order) {
+  com::Variant x, y;
+  if (!DigitsValue(ctx, a, x) || !DigitsValue(ctx, b, y)) return false;
+  order = static_cast<int>(com::Compare(x, y).NumRaw());
+  return true;
+}
+
+// tsql_min(x), tsql_max(x): min and max of a decimal column that holds digits (a blob sorts after
+// every number in SQLite's own): by the numbers, exactly.
+template <bool kMax>
+void ExtremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
+  if (!best) return sqlite3_result_error_nomem(ctx);
+  int order = 0;
+  if (*best) {
+    if (IsNum(argv[0]) && IsNum(*best)) {
+      const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(*best);
+      order = a < b ? -1 : a > b ? 1 : 0;
+    } else if (!DigitsOrder(ctx, argv[0], *best, order)) {
+      return;
+    }
+    if (kMax ? order <= 0 : order >= 0) return;
+    sqlite3_value_free(*best);
+  }
+  *best = sqlite3_value_dup(argv[0]);
+}
+void ExtremeFinal(sqlite3_context* ctx) {
+  auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!best || !*best) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, *best);
+  sqlite3_value_free(*best);
+  *best = nullptr;
 }
 
 // Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
@@ -817,6 +909,13 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
   const bool integer = argc > 2 && ValueText(argv[2]) == "int";
+  // a decimal's digits, or a number of more digits than a double keeps: on the digits
+  // a decimal's digits (a blob: never a text that converts to the integer) on the digits
+  if (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB) {
+    int order;
+    if (DigitsOrder(ctx, argv[0], argv[1], order)) sqlite3_result_int(ctx, order);
+    return;
+  }
   if (!na && !nb) {
     std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
     int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
@@ -1122,9 +1221,7 @@ void FnCmpDigits(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
   }
   if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-  com::Variant a, b;
-  if (!DigitsValue(ctx, argv[0], a) || !DigitsValue(ctx, argv[1], b)) return;
-  sqlite3_result_int(ctx, static_cast<int>(com::Compare(a, b).NumRaw()));
+  if (int order; DigitsOrder(ctx, argv[0], argv[1], order)) sqlite3_result_int(ctx, order);
 }
 
 // tsql_abs_digits(x): the absolute value of a decimal's digits, still its digits; of a number, the number's.
@@ -1284,7 +1381,9 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   bool hasStyle = sqlite3_value_type(argv[2]) != SQLITE_NULL;
   int style = hasStyle ? sqlite3_value_int(argv[2]) : 0;
   const long long places = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
-  const bool digits = argc > 5 && sqlite3_value_int(argv[5]) != 0 && sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+  // a result's digits (tsql_exact_text's), and a decimal column's (a blob, see HoldsDigits)
+  const bool digits = (argc > 5 && sqlite3_value_int(argv[5]) != 0 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) ||
+                      sqlite3_value_type(argv[0]) == SQLITE_BLOB;
   std::string s;
   if (IsNum(argv[0]) || digits) {
     if (!digits) {
@@ -2078,7 +2177,15 @@ void RegisterRuntime(sqlite3* db) {
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kExactSumSteps[i], ExactSumFinal);
     sqlite3_create_function(db, (std::string(kRoundedSum) + std::to_string(scale)).c_str(), 1,
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kRoundedSumSteps[i], ExactSumFinal);
+    sqlite3_create_function(db, (std::string(kDigitsSum) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kExactSumSteps[i], DigitsSumFinal);
+    sqlite3_create_function(db, (std::string(kDigitsAvg) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kDigitsAvgSteps[i], DigitsAvgFinal);
   }
+  sqlite3_create_function(db, "tsql_min", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, ExtremeStep<false>,
+                          ExtremeFinal);
+  sqlite3_create_function(db, "tsql_max", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, ExtremeStep<true>,
+                          ExtremeFinal);
 }
 
 }  // namespace db::tsql

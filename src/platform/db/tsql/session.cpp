@@ -260,7 +260,10 @@ struct Session::State {
                             const std::string& no) {
     if (kind == 'S') {
       long long code = StoreCodeOf(name);
-      return code == 0 ? yes : "tsql_store(" + yes + ", " + std::to_string(code) + ")";
+      if (code == 0) return yes;
+      // a decimal column that keeps more digits than a double stores the value's own (`no`)
+      const std::string& value = !no.empty() && HoldsDigits(StoreTypeFromCode(code)) ? no : yes;
+      return "tsql_store(" + value + ", " + std::to_string(code) + ")";
     }
     const SqlType t = TypeOfTerm(MarkerTerm(name), [&](const std::string& column) {
       return TypeOfName(step, column, step.derived.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/com/ascii.h"
 #include "platform/com/calendar.h"
@@ -218,7 +220,39 @@ bool RoundExact(const StoreType& t, double d, double& r) {
   return money ? std::fabs(r) <= limit : std::fabs(r) < limit;
 }
 
+// A value into a decimal column of more digits than a double keeps, rounded (half away from zero)
+// on its digits: a text's own, a real's shortest decimal. What a double gives back is stored as the
+// double, the rest as its digits. False where the digits cannot be read that way (an exponent, past
+// 38 digits): the double's way decides then. `units` past the precision is the overflow.
+bool StoreDigits(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  com::Scaled units = 0;
+  if (in.type == StoreValue::Real) {
+    // the common amount, far below a double's digits, is rounded as a double (see RoundExact)
+    if (t.scale <= com::kLargestExactPower && std::fabs(in.d) * com::kExactPowers[t.scale] < 1e15) return false;
+    if (!ShortestScaled(in.d, t.scale, units)) return false;
+  } else if (in.type == StoreValue::Text) {
+    if (!com::ParseScaled(Trim(in.text), t.scale, units)) return false;
+  } else {
+    return false;
+  }
+  if ((units < 0 ? -units : units) >= com::ScalePower(t.precision)) {
+    error = "Arithmetic overflow error converting numeric to data type numeric.";
+    return true;
+  }
+  const com::Variant v = com::Variant::FromDigits(com::ScaledText(units, t.scale));
+  if (v.Type() == com::VarType::Decimal) {
+    out.type = StoreValue::Text;
+    out.digits = true;
+    out.owned = v.StrRef();
+  } else {
+    out.type = StoreValue::Real;
+    out.d = v.NumRaw();
+  }
+  return true;
+}
+
 bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  if (HoldsDigits(t) && StoreDigits(t, in, out, error)) return error.empty();
   bool money = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney;
   double d;
   if (in.type == StoreValue::Integer) {
@@ -343,21 +377,20 @@ bool ParseMoneyText(std::string_view s, double& out) {
 }
 
 bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut) {
-  if (scale <= 15 || !std::isfinite(d)) {
+  // a double's units of the scale are its digits while it holds them all (below 2^53)
+  const bool held = std::isfinite(d) && std::fabs(d) * Power10(scale) < 9007199254740992.0;
+  if ((scale <= 15 && held) || !std::isfinite(d)) {
     if (!cut) return com::ToScaled(d, scale, units);
     const long double t = std::trunc(static_cast<long double>(d) * com::ScalePowers()[scale]);
     if (!(std::fabs(t) < 1e38L)) return false;
     units = static_cast<com::Scaled>(t);
     return true;
   }
-  char buf[64];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  // a text with an exponent (a value far below 10^-4) is read from the binary value
-  if (std::strchr(buf, 'e') != nullptr) return !cut && com::ToScaled(d, scale, units);
-  std::string_view text = buf;
+  // the shortest digits that give the double back, written without an exponent
+  char buf[400];
+  const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  if (written.ec != std::errc()) return !cut && com::ToScaled(d, scale, units);
+  std::string_view text(buf, static_cast<size_t>(written.ptr - buf));
   if (cut) {
     const size_t point = text.find('.');
     if (point != std::string_view::npos) text = text.substr(0, std::min(text.size(), point + 1 + static_cast<size_t>(scale)));
@@ -487,6 +520,7 @@ double LargestMagnitude(StoreType::Kind kind) {
 
 bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
   out.same = false;
+  out.digits = false;
   if (in.type == StoreValue::Null || t.kind == StoreType::None) {
     out.same = true;
     return true;
@@ -634,7 +668,7 @@ std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
   switch (out.type) {
     case StoreValue::Integer: return com::Variant(out.i);
     case StoreValue::Real: return com::Variant(out.d);
-    case StoreValue::Text: return com::Variant(out.owned);
+    case StoreValue::Text: return out.digits ? com::Variant::FromDigits(out.owned) : com::Variant(out.owned);
     case StoreValue::Null: break;
   }
   return com::Variant::Null();

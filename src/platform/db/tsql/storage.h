@@ -40,7 +40,14 @@ struct StoreValue {
   std::string_view text;  // Text input
   std::string owned;      // Text output when converted (dates)
   bool same = false;      // output: the input stands unchanged
+  // output: the Text in `owned` is the digits of a decimal a double does not give back, which SQLite
+  // holds as a blob (the data layer reads it as a Decimal, see types.h's DecimalBlob)
+  bool digits = false;
 };
+
+// True for a decimal column of more digits than a double keeps (decimal(20,18)): it holds a value
+// a double does not give back as the blob of its digits.
+inline bool HoldsDigits(const StoreType& t) { return t.kind == StoreType::Decimal && t.precision > 15; }
 
 // Converts `in` to what a column of type `t` holds. False with SQL Server's text in `error` when
 // the value cannot be stored.
@@ -80,9 +87,9 @@ bool ParseMoneyText(std::string_view s, double& out);
 // a hair below the half (2.675 is 2.67499999…) still rounds up.
 double RoundDecimal(double x, int digits, bool truncate);
 // `d` as a whole number of `scale` places (rounded half away from zero, or `cut` toward it), read
-// from the shortest decimal that is the same double where the scale is past a double's digits: a
-// quotient kept to 20 places is 0.12344951000000000000, not the binary value's
-// 0.12344951000000002617. False where the units pass 10^38.
+// from the shortest decimal that is the same double where the scale or the value is past a double's
+// digits: a quotient kept to 20 places is 0.12344951000000000000, not the binary value's
+// 0.12344951000000002617, and 9E+37 is 9 and 37 zeros. False where the units pass 10^38.
 bool ShortestScaled(double d, int scale, com::Scaled& units, bool cut = false);
 
 }  // namespace db::tsql

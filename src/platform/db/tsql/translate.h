@@ -134,6 +134,11 @@ inline constexpr const char* kExactSum = "tsql_sum_exact_";
 // The exact sum of the results of + - * over money or decimals, each first rounded to the scale as
 // tsql_typed rounds it: one call a row where the kept operation and the sum would be two.
 inline constexpr const char* kRoundedSum = "tsql_sum_rounded_";
+// The exact sum of a decimal column of more digits than a double keeps: a sum a double does not
+// give back is its digits, as the column holds them.
+inline constexpr const char* kDigitsSum = "tsql_sum_digits_";
+// Its average: the exact sum divided by the count, cut to the column's scale.
+inline constexpr const char* kDigitsAvg = "tsql_avg_digits_";
 
 // The CHECK that keeps a text column of `length` characters to its length (trailing blanks not
 // counted), with SQL Server's error. `column` is the column's name as written.

@@ -17,6 +17,7 @@
 #include "platform/db/tsql/scalar.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/com/ascii.h"
+#include "platform/com/variant.h"
 #include "platform/db/sqltext.h"
 
 namespace db::tsql {
@@ -218,6 +219,7 @@ struct SelectItem {
 
 struct OrderItem {
   std::string sql;
+  std::string raw;  // a column's own reference (`sql` orders a decimal's digits by their number)
   std::string qualifier;  // lower case, for table-qualified column references
   std::string column;     // lower case
   bool desc = false;
@@ -497,6 +499,43 @@ class Translator {
     return "";
   }
 
+  // A number as written as a decimal column of more digits than a double keeps holds it: the number
+  // where a double gives its digits back, else the blob of its digits (see HoldsDigits); "" for
+  // a number past 38 digits.
+  static std::string HeldForm(const std::string& lit) {
+    com::Variant v;
+    try {
+      v = com::Variant::FromDigits(lit);
+    } catch (const com::Error&) {
+      return "";
+    }
+    if (v.Type() != com::VarType::Decimal) return lit;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string blob = "X'";
+    for (unsigned char c : v.StrRef()) (blob += kHex[c >> 4]) += kHex[c & 15];
+    return blob + "'";
+  }
+  // A column of type `term` (its SQL `sql`) as an ORDER BY takes it. A decimal column of more digits
+  // than a double keeps holds such a value as the blob of its digits (see HoldsDigits), which SQLite
+  // sorts after every number: it orders by the numbers (DigitsKey). Elsewhere the column passes as
+  // it is, and a comparison takes its digits (see Compare).
+  static std::string OrderedNumber(const std::string& term, const std::string& sql) {
+    return Typed('J', term, DigitsKey(sql), sql);
+  }
+  // The significant digits of a number as written ("0.00120" has 3).
+  static size_t SignificantDigits(const std::string& lit) {
+    std::string digits;
+    for (char c : lit) {
+      if (c == 'e' || c == 'E') return 0;
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    const size_t first = digits.find_first_not_of('0'), last = digits.find_last_not_of('0');
+    if (first == std::string::npos) return 0;
+    // trailing zeros of the whole part count, the fraction's do not: a place is kept either way
+    const size_t point = lit.find('.');
+    return (point == std::string::npos ? digits.size() : last + 1) - first;
+  }
+
   // tsql_cmp's call comparing `l` and `r` by `op`: its third argument says that a number among
   // them is an integer's, to which the other, a text, converts as a whole number or fails (there
   // is none where the other is known to be a number: the interpreter evaluates such a call itself).
@@ -519,7 +558,15 @@ class Translator {
     if (plain) *plain = false;
     // a decimal's digits (a quotient's, a wide variable's) compare as they are, not as their doubles
     if ((!l.exactText.empty() || !r.exactText.empty()) && !Dated(l) && !Dated(r)) {
-      return Ex{"(tsql_cmp_digits(" + Digits(l).sql + ", " + Digits(r).sql + ") " + op + " 0)"};
+      const std::string digits = "(tsql_cmp_digits(" + Digits(l).sql + ", " + Digits(r).sql + ") " + op + " 0)";
+      // a decimal column that holds digits (see HoldsDigits) finds such a number by = and <> as
+      // the column holds it, through its index
+      for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
+        if ((op != "=" && op != "<>") || col->kind != Ex::Column || other->kind != Ex::NumLit) continue;
+        const std::string held = HeldForm(other->lit);
+        if (!held.empty()) return Ex{Typed('J', col->term, "(" + col->sql + " " + op + " " + held + ")", digits)};
+      }
+      return Ex{digits};
     }
     auto boolText = [](const Ex& e) {
       return e.kind == Ex::StrLit && (IEq(e.lit, "true") || IEq(e.lit, "false"));
@@ -532,7 +579,21 @@ class Translator {
                    (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || number(r, l))) ||
                    (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || number(l, r)));
     if (runtime) return Ex{RuntimeCompare(l, op, r)};
-    const std::string same = "(" + l.sql + " " + op + " " + r.sql + ")";
+    // A decimal column's digits are equal to the same digits alone (each value has one form, see
+    // HoldsDigits) and never to a number a double gives back: = and <> against a column or such a
+    // number compare the values as they are, and keep the column's index.
+    const auto asIs = [&](const Ex& e) {
+      return e.kind == Ex::Column || (e.kind == Ex::NumLit && SignificantDigits(e.lit) <= 15);
+    };
+    const bool equality = (op == "=" || op == "<>") && asIs(l) && asIs(r);
+    std::string same = "(" + l.sql + " " + op + " " + r.sql + ")";
+    if (!equality) {
+      // another comparison of such a column by the numbers, on their digits
+      const std::string digits = "(tsql_cmp_digits(" + l.sql + ", " + r.sql + ") " + op + " 0)";
+      for (const Ex* e : {&r, &l}) {
+        if (e->kind == Ex::Column) same = Typed('J', e->term, digits, same);
+      }
+    }
     for (auto [col, other] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
       if (col->kind != Ex::Column) continue;
       // A column against a number: a text column's values convert to numbers (or fail), as SQL
@@ -610,6 +671,7 @@ class Translator {
     }
     if (Kw("in")) {
       ExpectSym("(");
+      // a column against values as they are (a decimal column's digits among them, see Compare)
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
       if (IsKw("select")) {
         std::string sub = SubquerySql();
@@ -637,7 +699,12 @@ class Translator {
         return;
       }
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
-      l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      std::string sql = "(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")";
+      // a decimal column that holds digits: by the numbers, on the digits (see Compare)
+      if (l.kind == Ex::Column) {
+        sql = Typed('J', l.term, "(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))", sql);
+      }
+      l = Ex{sql};
       return;
     }
     if (Kw("is")) {
@@ -889,6 +956,7 @@ class Translator {
         r.sql = "(" + r.sql + ")";
         r.cls = e.cls;
         r.term = e.term;
+        if (!e.exactText.empty()) r.exactText = QuoteText(r.lit);  // a wide literal's digits, signed
         return r;
       }
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
@@ -1434,9 +1502,15 @@ class Translator {
       // sum and avg take numbers only: another type is refused before the statement runs
       const std::string refused = f == "sum" || f == "avg" ? Typed(std::string("Z") + f[0], x.term, "", "") : "";
       Ex e{f + "(" + distinct + x.sql + ")"};
+      // min and max of a decimal column that holds digits: by the numbers (see OrderedNumber)
+      if ((f == "min" || f == "max") && x.kind == Ex::Column) e.sql = Typed('J', x.term, "tsql_" + e.sql, e.sql);
       if (f == "avg") {
         // an average of integers is an integer, its sum kept to the integer's range
         e.sql = Typed('N', x.term, "tsql_avg_int_" + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")";
+        if (x.kind == Ex::Column) {
+          e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")",
+                        e.sql);
+        }
       } else if (f == "sum" && distinct.empty() && x.keptOp && (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term))) {
         // sum(a * b) of money: each product rounded to money's places by the sum itself
         e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
@@ -1444,6 +1518,11 @@ class Translator {
       } else if (f == "sum") {
         // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
+        // of a column that holds digits, the sum's own digits where a double does not keep them
+        if (x.kind == Ex::Column) {
+          e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")",
+                        e.sql);
+        }
       }
       if (f == "sum") {
         // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
@@ -2060,8 +2139,9 @@ class Translator {
     do {
       OrderItem o;
       Ex e = Expr();
-      o.sql = e.kind == Ex::Column || e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
+      o.sql = e.kind == Ex::Column ? OrderedNumber(e.term, e.sql) : e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
       if (e.kind == Ex::Column) {
+        o.raw = e.sql;
         o.isColumn = true;
         o.column = e.name;
         size_t dot = e.sql.rfind("\".\"");
@@ -2217,6 +2297,7 @@ class Translator {
     std::vector<OrderItem> out = s.order;
     for (auto& o : out) {
       if (!o.isColumn) continue;
+      o.sql = o.raw;  // a union's order names its result columns
       int position = 0;
       for (auto& core : s.cores) {
         for (size_t i = 0; i < core.items.size() && !position; ++i) {
@@ -2550,6 +2631,7 @@ class Translator {
       SelectInto(program, s);
       return;
     }
+    OrderByAliases(s);
     const std::string around = DigitsToClient(s);
     std::string sql = around.empty() ? EmitSelect(s) : "SELECT * FROM (" + EmitSelect(s) + ")" + around;
     if (rowidOrdered_) {
@@ -2562,6 +2644,20 @@ class Translator {
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
+  }
+
+  // An ORDER BY that names a select item's alias of a column orders as by the column's own name
+  // (see OrderedNumber).
+  static void OrderByAliases(Select& s) {
+    if (s.cores.size() != 1) return;
+    for (OrderItem& o : s.order) {
+      if (!o.isColumn || !o.qualifier.empty()) continue;
+      for (const SelectItem& it : s.cores[0].items) {
+        if (it.colName.empty() || it.expr == 0 || it.colName == o.column || com::AsciiLower(it.outName) != o.column) continue;
+        o.sql = OrderedNumber(it.term, it.sql.substr(0, it.expr));
+        break;
+      }
+    }
   }
 
   // The key that orders a value that may be a decimal's digits by its number: SQLite would sort
@@ -2595,7 +2691,8 @@ class Translator {
         if (!wanted(it)) continue;
         const std::string number = DigitsKey(it.exactText), alias = db::QuoteIdentifier(it.outName);
         for (OrderItem& o : s.order) {
-          const bool named = !it.outName.empty() && com::AsciiLower(o.sql) == com::AsciiLower(alias);
+          const std::string& written = o.raw.empty() ? o.sql : o.raw;  // a column's own name
+          const bool named = !it.outName.empty() && com::AsciiLower(written) == com::AsciiLower(alias);
           if (named || place(o) == static_cast<int>(i)) o.sql = number;
         }
         toClient(it);
@@ -2764,10 +2861,10 @@ class Translator {
     if (IsSym("(") && !IsKw("select", 1)) cols = ColumnList();
     std::string body;
     // Each value is stored as its column's declared type holds it.
-    auto store = [&](size_t i, const std::string& value) {
+    auto store = [&](size_t i, const std::string& value, const std::string& digits = "") {
       std::string column = i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : "";
       if (column.empty()) return value;  // more values than columns: SQLite reports it
-      return Stored(table, column, value);
+      return Stored(table, column, value, digits);
     };
     if (Kw("values")) {
       body = "VALUES ";
@@ -2780,7 +2877,8 @@ class Translator {
           if (Kw("default")) {
             Unsupported("DEFAULT in a values list");
           }
-          row += store(column++, Expr().sql);
+          const Ex value = Expr();
+          row += store(column++, value.sql, value.exactText);
         } while (Sym(","));
         ExpectSym(")");
         body += (body.size() > 7 ? ", (" : "(") + row + ")";
@@ -2846,12 +2944,14 @@ class Translator {
     TableHints();
     ExpectKw("set");
     std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::string> digits;  // each value's digits where it has them (see Stored)
     do {
       if (Peek().kind == TokenKind::Variable) Unsupported("assigning a variable in an update");
       std::vector<std::string> col = ObjectNameParts();
       ExpectSym("=");
       Ex e = Expr();
       sets.push_back({col.back(), e.sql});
+      digits.push_back(e.exactText);
     } while (Sym(","));
     SelectCore core;
     if (Kw("from")) core.from = FromClause(core);
@@ -2865,7 +2965,7 @@ class Translator {
       Owner(parts.back(), table);
       std::string sql = "UPDATE " + table + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second);
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second, digits[i]);
       }
       if (!core.from.empty()) sql += " FROM " + core.from;
       if (!where.empty()) sql += " WHERE " + where;
@@ -2877,10 +2977,15 @@ class Translator {
       // no alias on the target: SQLite refuses one inside a trigger
       std::string sql = "UPDATE " + target->tableSql + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        std::string v = "\"__v" + std::to_string(i + 1) + "\"";
+        std::string v = "\"__v" + std::to_string(i + 1) + "\"", d;
         inner += ", " + sets[i].second + " AS " + v;
+        if (!digits[i].empty()) {
+          d = "\"__d" + std::to_string(i + 1) + "\"";
+          inner += ", " + digits[i] + " AS " + d;
+          d = "\"__u\"." + d;
+        }
         sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " +
-               Stored(target->tableSql, sets[i].first, "\"__u\"." + v);
+               Stored(target->tableSql, sets[i].first, "\"__u\"." + v, d);
       }
       inner += " FROM " + core.from;
       if (!where.empty()) inner += " WHERE " + where;
@@ -2890,8 +2995,11 @@ class Translator {
     Emit(program, st);
   }
 
-  static std::string Stored(const std::string& table, const std::string& column, const std::string& value) {
-    return TypeMarker('S', table + std::string(1, kMarkScale) + column, value);
+  // `value` as the column stores it; `digits`, where the value has them (see Ex::exactText), what a
+  // decimal column of more digits than a double keeps stores instead.
+  static std::string Stored(const std::string& table, const std::string& column, const std::string& value,
+                            const std::string& digits = "") {
+    return TypeMarker('S', table + std::string(1, kMarkScale) + column, value, digits);
   }
 
   void Delete(Program& program) {

@@ -541,6 +541,8 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       return t.kind == SqlType::Unknown ? no : WithCode(yes, DeclaredName(t));
     case 'U':
       return t.Number() ? yes : no;
+    case 'J':
+      return t.kind == SqlType::Decimal && t.precision > 15 ? yes : no;
     case 'H':
       return t.Dated() ? yes : no;
     case 'D': {

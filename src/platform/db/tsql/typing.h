@@ -153,6 +153,8 @@ const IntegerRange* OwnRange(const SqlType& t);
 //     declaration (a view's, a select into's);
 //   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others);
 //   'U' number: `yes` where the type is a number (bit among them), else `no`;
+//   'J' digits: `yes` where the type is a decimal of more digits than a double keeps (more than
+//     15), whose column holds a value a double does not give back as its digits, else `no`;
 //   'H' dated: `yes` where the type is datetime, smalldatetime or date, else `no`;
 //   'G' moment: kMarkScale in `yes` as kDateTimeCode or kSmallDateTimeCode where the type is one
 //     of those two (the types a number adds days to), else `no`;
