@@ -629,16 +629,8 @@ void Store::Transaction::Commit() {
   store_.inTransaction_ = false;
 }
 
-Store::OwnReads::OwnReads(Store& store, long cacheKib) : store_(store), outer_(store.ownReads_) {
-  if (cacheKib > 0) {
-    SetCache(store_.Own(), cacheKib);
-    cacheSet_ = true;
-  }
-  store_.ownReads_ = true;
-}
-
+Store::OwnReads::OwnReads(Store& store) : store_(store), outer_(store.ownReads_) { store_.ownReads_ = true; }
 Store::OwnReads::~OwnReads() {
-  if (cacheSet_) SetCache(store_.db_, kOwnCacheKib);
   store_.ownReads_ = outer_;
   // The pages read are given back as a transaction's are.
   if (!outer_ && !store_.inTransaction_ && store_.db_) sqlite3_db_release_memory(store_.db_);

@@ -107,12 +107,10 @@ class Store {
   };
   // While one lives, the store's reads outside its transactions run on its own connection too:
   // what a transaction that follows reads again is then in that connection's cache (nothing
-  // commits between them), where the lent connection's would be read once more. `cacheKib`, when
-  // given, is that connection's page cache while it lives (the usual one after): a save that reads
-  // a large voucher's rows several times over finds them there only when they all fit.
+  // commits between them), where the lent connection's would be read once more.
   class OwnReads {
    public:
-    explicit OwnReads(Store& store, long cacheKib = 0);
+    explicit OwnReads(Store& store);
     ~OwnReads();
     OwnReads(const OwnReads&) = delete;
     OwnReads& operator=(const OwnReads&) = delete;
@@ -120,7 +118,6 @@ class Store {
    private:
     Store& store_;
     bool outer_;
-    bool cacheSet_ = false;
   };
   const std::filesystem::path& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }

@@ -29,14 +29,6 @@ namespace suite {
 
 namespace {
 
-// The page cache of a voucher's save, in KiB. The save reads the voucher's interface rows four
-// times over (the check, the copy into the ledger, the copy kept aside, their delete) while it
-// writes as many ledger rows; a month's single voucher of four hundred thousand rows needs some
-// 150 MB of pages to keep them all, and past the store's usual cache each pass read every page
-// from the file again. A limit, not an allocation: a small voucher keeps only what it reads, and
-// the pages go back when the save ends.
-constexpr long kSaveCacheKib = 196608;
-
 template <class T>
 com::Variant ObjVar(const std::shared_ptr<T>& p) {
   return com::Variant(std::static_pointer_cast<com::Object>(p));
@@ -1004,8 +996,10 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   // The voucher's rows are read twice, one row at a time, and never held whole: once for what the
   // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows. Both
   // reads run on the store's own connection, so that the second finds in its cache what the first
-  // read, up to the save's commit.
-  std::optional<Store::OwnReads> ownReads(std::in_place, acc, kSaveCacheKib);
+  // read, up to the save's commit. Its usual cache: one that held a month's single voucher of four
+  // hundred thousand rows whole took 190 MB more at the peak and saved no time, the pages it misses
+  // being read again from the system's file cache.
+  std::optional<Store::OwnReads> ownReads(std::in_place, acc);
   const std::string from = " from " + table + " where coutno_id = ? order by rowid";
   const Binds voucherBind{com::Variant(number)};
   // The interface's columns; one it lacks gives Null.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,22 +28,32 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   // vouchers were being made gives its lines back first.
   GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); },
                     GetText("Norv.ca.tekvar.frmvocre.04509"));
-  std::vector<std::pair<int, std::string>> rows;  // each row to look at, with its line's id
-  std::map<std::string, std::vector<int>> rowsOf;
-  std::vector<std::string> ids;
+  // Each row to look at with its line's id, in the rows' order, and the same sorted by id: a month
+  // lists a hundred thousand lines, and trees of their ids as texts cost more than the lines' reads.
+  std::vector<std::pair<int, long>> rows;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (!MissingParts(r).empty() || IsSetAside(r)) continue;
     SGD1.SetTextMatrix(r, vocre::kMark, "");
-    const std::string id = std::to_string(LineIdAt(r));
-    rows.emplace_back(r, id);
-    auto& same = rowsOf[id];
-    if (same.empty()) ids.push_back(id);
-    same.push_back(r);
+    rows.emplace_back(r, LineIdAt(r));
   }
   std::vector<std::pair<int, std::string>> held;
-  if (ids.empty()) return held;
+  if (rows.empty()) return held;
+  std::vector<std::pair<long, int>> rowsById;
+  rowsById.reserve(rows.size());
+  for (const auto& [r, id] : rows) rowsById.emplace_back(id, r);
+  std::sort(rowsById.begin(), rowsById.end());
+  std::vector<long> lineIds;  // each line once, ascending
+  for (const auto& [id, r] : rowsById)
+    if (lineIds.empty() || lineIds.back() != id) lineIds.push_back(id);
+  const auto lineAt = [&](long id) -> long {
+    const auto at = std::lower_bound(lineIds.begin(), lineIds.end(), id);
+    return at != lineIds.end() && *at == id ? at - lineIds.begin() : -1;
+  };
   // Locked in the order of the lock table's key and read in the order of the lines' ids: blocks
   // in the rows' order each reached pages all over both tables.
+  std::vector<std::string> ids;
+  ids.reserve(lineIds.size());
+  for (const long id : lineIds) ids.push_back(std::to_string(id));
   std::sort(ids.begin(), ids.end());
   handle lock;
   SetUpLineLock(lock, "");
@@ -57,8 +66,9 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
     const std::vector<std::string>& taken;
     ~Release() { com::Try([&] { lock.funendtaskEach(taken); }); }
   } release{lock, taken};
-  std::map<std::string, std::string> why(refused.begin(), refused.end());
-  std::set<std::string> read;
+  std::map<long, std::string> why;
+  for (auto& [id, reason] : refused) why.emplace(std::stol(id), std::move(reason));
+  std::vector<char> read(lineIds.size(), 0);
   std::vector<long> byId;
   byId.reserve(taken.size());
   for (const std::string& id : taken) byId.push_back(std::stol(id));
@@ -72,25 +82,28 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
     if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLinesQuery(list)); })) return held;
     for (;;) {
       bool end = true;
-      std::string id;
+      long id = 0;
       if (!RunStep([&] {
             end = rs->Eof();
-            if (!end) id = std::to_string(static_cast<long>(com::Val((*rs)("id"))));
+            if (!end) id = static_cast<long>(com::Val((*rs)("id")));
           }))
         return held;
       if (end) break;
-      const auto at = rowsOf.find(id);
-      if (at != rowsOf.end() && read.insert(id).second)
-        for (const int r : at->second) {
+      if (const long at = lineAt(id); at >= 0 && !read[static_cast<size_t>(at)]) {
+        read[static_cast<size_t>(at)] = 1;
+        const auto same = std::equal_range(rowsById.begin(), rowsById.end(), std::make_pair(id, 0),
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = same.first; it != same.second; ++it) {
           std::string reason;
-          if (!ShowStoredLine(r, *rs, reason) && !reason.empty()) why[id] = reason;
+          if (!ShowStoredLine(it->second, *rs, reason) && !reason.empty()) why[id] = reason;
         }
+      }
       if (!RunStep([&] { rs->MoveNext(); })) return held;
     }
   }
   // A line locked but not read has gone from the pending lines since the list was shown.
-  for (const std::string& id : taken)
-    if (!read.count(id)) why[id] = GetText("Norv.ca.tekvar.frmvocre.04559");
+  for (const long id : byId)
+    if (const long at = lineAt(id); at < 0 || !read[static_cast<size_t>(at)]) why[id] = GetText("Norv.ca.tekvar.frmvocre.04559");
   for (const auto& [r, id] : rows)
     if (const auto it = why.find(id); it != why.end()) held.emplace_back(r, it->second);
   return held;

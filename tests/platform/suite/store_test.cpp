@@ -217,34 +217,6 @@ TEST_F(StoreTest, ACopyGivesTheSpanOfTheRowIdsItRead) {
   EXPECT_EQ(store_->Scalar("select count(*) from gathered").ToDouble(), 4);
 }
 
-// Reads a save makes on the store's own connection may widen its page cache while they last; the
-// usual cache comes back after, for the transactions that follow, and after a save that failed
-// midway too.
-TEST_F(StoreTest, OwnReadsGiveTheirCacheBackAfter) {
-  const auto cache = [&] {
-    suite::Store::Transaction tx(*store_);
-    return store_->Scalar("pragma cache_size").ToDouble();
-  };
-  const double usual = cache();
-  EXPECT_LT(usual, 0);
-  {
-    suite::Store::OwnReads reads(*store_, 196608);
-    EXPECT_EQ(store_->Scalar("pragma cache_size").ToDouble(), -196608);
-  }
-  EXPECT_EQ(cache(), usual);
-  try {
-    suite::Store::OwnReads reads(*store_, 4096);
-    EXPECT_EQ(store_->Scalar("pragma cache_size").ToDouble(), -4096);
-    store_->Execute("insert into nowhere values (1)");
-  } catch (const com::Error&) {
-  }
-  EXPECT_EQ(cache(), usual);
-  {
-    suite::Store::OwnReads reads(*store_);
-    EXPECT_EQ(store_->Scalar("pragma cache_size").ToDouble(), usual);
-  }
-}
-
 // At most 64 write statements are kept prepared: a kept one runs again without a prepare, and
 // the 65th drops them all, so the first is prepared anew.
 TEST_F(StoreTest, KeepsAtMostSixtyFourWriteStatements) {
