@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1072,6 +1073,49 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::fabs(x * p - nearest * p) <= tol ? nearest : RoundDecimal(x, scale, true));
 }
 
+// x * y, both whole numbers of their places, brought to `drop` places fewer (rounded half away
+// from zero, cut where `cut`): the product of two decimals of 38 digits has up to 76, which pass an
+// __int128 before the places its type keeps are taken. False where the result passes 10^38.
+bool WideProduct(com::Scaled x, com::Scaled y, int drop, bool cut, com::Scaled& out) {
+  using U128 = unsigned __int128;
+  const bool negative = (x < 0) != (y < 0);
+  const U128 a = x < 0 ? -static_cast<U128>(x) : static_cast<U128>(x), b = y < 0 ? -static_cast<U128>(y) : static_cast<U128>(y);
+  // the 256-bit product in four 64-bit limbs, the lowest first
+  const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+  const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+  const U128 p00 = U128{a0} * b0, p01 = U128{a0} * b1, p10 = U128{a1} * b0, p11 = U128{a1} * b1;
+  uint64_t w[4];
+  w[0] = static_cast<uint64_t>(p00);
+  const U128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+  w[1] = static_cast<uint64_t>(mid);
+  const U128 high = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<uint64_t>(p11);
+  w[2] = static_cast<uint64_t>(high);
+  w[3] = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(p11 >> 64);
+  auto divide = [&w](uint64_t d) {
+    U128 rest = 0;
+    for (int i = 3; i >= 0; --i) {
+      const U128 at = (rest << 64) | w[i];
+      w[i] = static_cast<uint64_t>(at / d);
+      rest = at % d;
+    }
+    return static_cast<uint64_t>(rest);
+  };
+  if (drop < 1) return false;
+  // all but the last place dropped, then the last, whose digit rounds
+  for (int left = drop - 1; left > 0;) {
+    const int step = std::min(left, 19);
+    divide(static_cast<uint64_t>(com::ScalePower(step)));
+    left -= step;
+  }
+  const uint64_t last = divide(10);
+  if (w[2] != 0 || w[3] != 0) return false;
+  U128 r = (U128{w[1]} << 64) | w[0];
+  if (!cut && last >= 5) ++r;
+  if (r >= static_cast<U128>(com::ScalePower(com::kLargestScale))) return false;
+  out = negative ? -static_cast<com::Scaled>(r) : static_cast<com::Scaled>(r);
+  return true;
+}
+
 // tsql_exact(op, a, b, scale of a, scale of b, code): * / % (and + - of tsql_exact_text's digits)
 // of two exact numbers (money, decimal, an integer) computed on their digits, never on binary
 // values: each operand read as a whole
@@ -1080,9 +1124,11 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // once. A scale of -1 (not known) or an operand past 10^38 of its places takes the binary way.
 // tsql_exact_text (`kText`) gives the result's digits as a text instead, every place of its scale
 // (a double keeps 17 digits), for a conversion to a text; the binary way's result stays a number.
-// Its operands may be such texts themselves, so that a quotient used further keeps its digits.
+// Its operands may be such texts themselves, so that a quotient used further keeps its digits. A
+// seventh argument, the result type's RoundCode, bounds the result by its precision: past it SQL
+// Server's overflow error.
 template <bool kText>
-void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void FnExact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(2, argv + 1)) return sqlite3_result_null(ctx);
   const int op = sqlite3_value_int(argv[0]);
   double a, b;
@@ -1109,8 +1155,12 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
     exact = !__builtin_mul_overflow(x, com::ScalePower(at - sa), &x) && !__builtin_mul_overflow(y, com::ScalePower(at - sb), &y) &&
             !(op == '+' ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r));
   } else if (exact && op == '*') {
-    exact = !__builtin_mul_overflow(x, y, &r);
     at = sa + sb;
+    if (__builtin_mul_overflow(x, y, &r)) {
+      // past an __int128 before its places are taken: worked out wider, at the type's scale
+      exact = at > scale && WideProduct(x, y, at - scale, cut, r);
+      if (exact) at = scale;
+    }
   } else if (exact && op == '%') {
     at = std::max(sa, sb);
     exact = !__builtin_mul_overflow(x, com::ScalePower(at - sa), &x) && !__builtin_mul_overflow(y, com::ScalePower(at - sb), &y);
@@ -1144,6 +1194,10 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
   }
   (void)divisor;
+  const long long bound = argc > 6 ? sqlite3_value_int64(argv[6]) : 0;
+  if (bound >= kDecimalRange && (!exact || !com::ScaledFits(r))) {
+    return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  }
   if (!exact || !com::ScaledFits(r)) {
     const double d = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
     return sqlite3_result_double(ctx, RoundDecimal(d, scale, cut && op == '/'));
@@ -1154,6 +1208,12 @@ void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
     r = q;
     if (!cut && (left >= 0 ? left : -left) * 2 >= p) r += left < 0 ? -1 : 1;
     at = scale;
+  }
+  if (bound >= kDecimalRange) {
+    const int precision = static_cast<int>((bound - kDecimalRange) / 100);
+    if ((r < 0 ? -r : r) >= com::ScalePower(std::min(precision, com::kLargestScale))) {
+      return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    }
   }
   if constexpr (kText) return Text(ctx, com::ScaledText(r, at, at));
   // a whole number as SQLite's own integer arithmetic gives it
@@ -2172,6 +2232,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
       {"tsql_exact", 6, FnExact<false>, true}, {"tsql_exact_text", 6, FnExact<true>, true},
+      {"tsql_exact_text", 7, FnExact<true>, true},
       {"tsql_decimal", 1, FnDecimal, true},
       {"tsql_cmp_digits", 2, FnCmpDigits, true}, {"tsql_abs_digits", 1, FnAbsDigits, true},
       {"tsql_whole_digits", 3, FnWholeDigits, true},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -154,6 +155,18 @@ struct WrittenType {
   }
 };
 
+// Digits that hold only where a wide decimal is in play, which the schema tells: of the result of
+// + - * of a column's value, of a subquery's quotient. `text` gives them where the type of `when`
+// is a decimal of more digits than a double keeps (typing.h's 'J'), and elsewhere the value is
+// the expression's SQL as it always was, so that a statement on other columns runs as before.
+struct InPlay {
+  std::string text, when;
+};
+inline std::shared_ptr<const InPlay> MakeWide(std::string text, std::string when) {
+  if (text.empty()) return nullptr;
+  return std::make_shared<const InPlay>(InPlay{std::move(text), std::move(when)});
+}
+
 struct Ex {
   enum Kind { StrLit, NumLit, Null, Column, Other };
   Ex() = default;
@@ -175,6 +188,9 @@ struct Ex {
   // a quotient of exact numbers: the same computation giving its digits as a text, every place of
   // its type (a double keeps 17 of them); "" for other expressions
   std::string exactText;
+  // Digits that hold only where a wide decimal is in play, which the schema tells (see InPlay);
+  // null for most expressions. At most one of exactText and wide is set.
+  std::shared_ptr<const InPlay> wide;
   // the type a cast or a variable's declaration gives it (name "" where neither does)
   WrittenType declared;
   bool count = false;  // a function's count of characters or a position: an int or Null, whatever its operands
@@ -215,6 +231,7 @@ struct SelectItem {
   std::string cls = kUnknownClass;  // see Ex
   std::string term = UnknownTerm();  // see Ex
   std::string exactText;  // see Ex
+  std::shared_ptr<const InPlay> wide;  // see Ex
 };
 
 
@@ -557,6 +574,9 @@ class Translator {
     if (op == "!<") op = ">=";
     if (op == "!>") op = "<=";
     if (plain) *plain = false;
+    if (l.wide || r.wide) {
+      return Both({l, r}, [&](const std::vector<Ex>& o) { return Compare(o[0], op, o[1]); });
+    }
     // a decimal's digits (a quotient's, a wide variable's) compare as they are, not as their doubles
     if ((!l.exactText.empty() || !r.exactText.empty()) && !Dated(l) && !Dated(r)) {
       const std::string digits = "(tsql_cmp_digits(" + Digits(l).sql + ", " + Digits(r).sql + ") " + op + " 0)";
@@ -673,39 +693,36 @@ class Translator {
     if (Kw("in")) {
       ExpectSym("(");
       // a column against values as they are (a decimal column's digits among them, see Compare)
-      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
-        l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        // a decimal's digits as its column holds them (see HeldDigits), where a wide decimal is in play
+        std::string value = l.sql;
+        if (!l.exactText.empty()) value = Typed('J', l.term, "tsql_decimal(" + l.exactText + ")", l.sql);
+        if (l.wide) value = Typed('J', l.wide->when, "tsql_decimal(" + l.wide->text + ")", l.sql);
+        l = Ex{"(" + (l.kind == Ex::Column ? value : value + " COLLATE SQLSRV") + " " + notSql + "IN (" + sub + "))"};
         return;
       }
       std::vector<Ex> items;
-      std::string list;
+      bool wide = l.wide != nullptr;
       do {
         items.push_back(Additive());
-        (list += list.empty() ? "" : ", ") += items.back().sql;
+        wide = wide || items.back().wide;
       } while (Sym(","));
       ExpectSym(")");
-      l = Ex{InList(l, "(" + lhs + " " + notSql + "IN (" + list + "))", notSql, items)};
+      if (!wide) {
+        l = Ex{InList(l, notSql, items)};
+        return;
+      }
+      items.insert(items.begin(), l);
+      l = Both(items, [&](const std::vector<Ex>& o) { return Ex{InList(o[0], notSql, std::vector<Ex>(o.begin() + 1, o.end()))}; });
       return;
     }
     if (Kw("between")) {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
-      if (!l.exactText.empty() || !a.exactText.empty() || !b.exactText.empty()) {
-        // on the digits of a decimal that has them, as the two comparisons
-        l = Ex{"(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))"};
-        return;
-      }
-      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
-      std::string sql = "(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")";
-      // a decimal column that holds digits: by the numbers, on the digits (see Compare)
-      if (l.kind == Ex::Column) {
-        sql = Typed('J', l.term, "(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))", sql);
-      }
-      l = Ex{sql};
+      l = Both({l, a, b}, [&](const std::vector<Ex>& o) { return Between(o[0], o[1], o[2], notSql); });
       return;
     }
     if (Kw("is")) {
@@ -716,10 +733,28 @@ class Translator {
     }
   }
 
-  // `l` in (`items`) as SQL Server compares each item with it, `in` the list as SQLite compares it:
+  // `l` between `a` and `b` (`notSql` "NOT " for not between).
+  static Ex Between(const Ex& l, const Ex& a, const Ex& b, const std::string& notSql) {
+    if (!l.exactText.empty() || !a.exactText.empty() || !b.exactText.empty()) {
+      // on the digits of a decimal that has them, as the two comparisons
+      return Ex{"(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))"};
+    }
+    std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+    std::string sql = "(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")";
+    // a decimal column that holds digits: by the numbers, on the digits (see Compare)
+    if (l.kind == Ex::Column) {
+      sql = Typed('J', l.term, "(" + notSql + "(" + Compare(l, ">=", a).sql + " AND " + Compare(l, "<=", b).sql + "))", sql);
+    }
+    return Ex{sql};
+  }
+
+  // `l` in (`items`) as SQL Server compares each item with it, or the list as SQLite compares it:
   // where an item converts (a text against a number, see Compare) the items one by one. A column
   // against texts or numbers alone decides once, by its type.
-  static std::string InList(const Ex& l, const std::string& in, const std::string& notSql, const std::vector<Ex>& items) {
+  static std::string InList(const Ex& l, const std::string& notSql, const std::vector<Ex>& items) {
+    std::string list;
+    for (const Ex& item : items) (list += list.empty() ? "" : ", ") += item.sql;
+    const std::string in = "(" + (l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV") + " " + notSql + "IN (" + list + "))";
     auto each = [&](auto&& compare) {
       std::string any;
       for (const Ex& item : items) (any += any.empty() ? "" : " OR ") += compare(item);
@@ -774,11 +809,11 @@ class Translator {
     // a chain longer than a statement writes by hand is not typed: its term would only grow
     std::string term = terms.size() <= kTypedChain ? terms[0].term : UnknownTerm();
     // the run's digits where a term is a quotient's (see Ex::exactText)
-    std::string digits;
+    std::string digits, when;
     if (terms.size() <= kTypedChain) {
       std::vector<const Ex*> all;
       for (const Ex& t : terms) all.push_back(&t);
-      digits = SumDigits('+', all);
+      digits = SumDigits('+', all, &when);
     }
     // with a text the statement states, the integers among the operands, to which it converts as
     // an integer (see tsql_add_typed)
@@ -807,7 +842,13 @@ class Translator {
     Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ")
                                 : FoldCall(integers.empty() ? open : "tsql_add_typed(", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
-    e.exactText = std::move(digits);
+    if (when.empty()) {
+      e.exactText = std::move(digits);
+    } else {
+      // "+" would join two columns' digits as texts: the value is the number of the digits there
+      e.sql = Typed('J', when, "tsql_to_float(" + digits + ")", e.sql);
+      e.wide = MakeWide(std::move(digits), std::move(when));
+    }
     return e;
   }
 
@@ -833,9 +874,11 @@ class Translator {
         std::string term = op == "-" ? OpTerm('-', l.term, r.term) : UnknownTerm();
         // a difference whose type is a datetime takes days from it
         const std::string open = op == "-" ? DateOpen('-', term, "(") : "(";
-        std::string digits = op == "-" ? SumDigits('-', {&l, &r}) : "";
+        std::string when;
+        std::string digits = op == "-" ? SumDigits('-', {&l, &r}, &when) : "";
         l = KeptEx(op[0], open + l.sql + (open == "(" ? " " + op + " " : Typed('G', term, ", ", " - ")) + r.sql + ")", term);
-        l.exactText = std::move(digits);
+        if (when.empty()) l.exactText = std::move(digits);
+        else l.wide = MakeWide(std::move(digits), std::move(when));
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -866,46 +909,107 @@ class Translator {
     return made == plain ? "" : made;
   }
 
-  // `e` with its digits for its SQL where it has them (see Ex::exactText), an operand of tsql_exact_text
+  // `e` with its digits for its SQL where it has them (see Ex::exactText, Ex::wide), an operand
+  // of tsql_exact_text
   static Ex Digits(const Ex& e) {
     Ex d = e;
-    if (!e.exactText.empty()) d.sql = e.exactText;
+    d.sql = DigitsSql(e.sql, e.exactText, e.wide);
     return d;
   }
-  // The digits of a run of + or - (`op`) where a term has them and the others are numbers the text
-  // types (a column's value could be a text or a datetime, which "+" treats otherwise); "" else.
-  static std::string SumDigits(char op, const std::vector<const Ex*>& terms) {
-    auto digits = [](const Ex* e) { return !e->exactText.empty(); };
-    auto fits = [](const Ex* e) {
-      return !e->exactText.empty() || (!TermNamesColumns(e->term) && TypeOfTerm(e->term, nullptr).Number());
-    };
-    if (!std::any_of(terms.begin(), terms.end(), digits) || !std::all_of(terms.begin(), terms.end(), fits)) return "";
+  static std::string DigitsSql(const std::string& sql, const std::string& exact, const std::shared_ptr<const InPlay>& wide) {
+    if (!exact.empty()) return exact;
+    return wide ? Typed('J', wide->when, wide->text, sql) : sql;
+  }
+  // The condition that either of two conditions of digits holds (see InPlay); "" is none.
+  static std::string EitherWide(const std::string& a, const std::string& b) {
+    if (a.empty() || a == b) return b;
+    return b.empty() ? a : "ow" + a + b;
+  }
+  // An expression of `ops` made by `build`, where some of them have digits only where a wide decimal
+  // is in play (see Ex::wide): made once with their digits and once without, the run taking
+  // the one their types call for; `build` alone where none has such digits.
+  template <class Build>
+  static Ex Both(const std::vector<Ex>& ops, Build&& build) {
+    std::string when;
+    for (const Ex& e : ops) {
+      if (e.wide) when = EitherWide(when, e.wide->when);
+    }
+    if (when.empty()) return build(ops);
+    std::vector<Ex> digits = ops, plain = ops;
+    for (Ex& e : digits) {
+      if (!e.wide) continue;
+      e.exactText = e.wide->text;
+      e.wide.reset();
+    }
+    for (Ex& e : plain) e.wide.reset();
+    const Ex d = build(digits);
+    Ex e = build(plain);
+    if (d.sql != e.sql) e.sql = Typed('J', when, d.sql, e.sql);
+    if (!d.exactText.empty() && e.exactText.empty()) {
+      e.wide = MakeWide(d.exactText, when);
+    } else if (d.exactText != e.exactText) {
+      e.exactText = Typed('J', when, d.exactText, e.exactText);
+    }
+    return e;
+  }
+  // The digits `e` gives where a column stores them (see Stored): its own, or those it has where a
+  // wide decimal is in play.
+  static std::string StoredDigits(const Ex& e) {
+    return e.wide ? Typed('J', e.wide->when, e.wide->text, "") : e.exactText;
+  }
+  // The digits of a run of + or - (`op`, or of a product) where a term has them and the others are
+  // numbers the text types (a column's value could be a text or a datetime, which "+" treats
+  // otherwise); "" else. With `when`, a term may also be a column's value or a result that has
+  // digits where a wide decimal is in play (Ex::wide): `when` is then their condition, the
+  // result's type where another term has digits always, else the result's type where one of those
+  // terms is such a decimal, so that a statement on other columns runs as before.
+  static std::string SumDigits(char op, const std::vector<const Ex*>& terms, std::string* when = nullptr) {
+    bool any = false, always = false;
+    std::string wide;
+    for (const Ex* e : terms) {
+      if (!e->exactText.empty()) {
+        any = always = true;
+      } else if (when && e->wide) {
+        any = true;
+        wide = EitherWide(wide, e->wide->when);
+      } else if (when && e->kind == Ex::Column && TermNamesColumns(e->term)) {
+        any = true;
+        wide = EitherWide(wide, e->term);
+      } else if (TermNamesColumns(e->term) || !TypeOfTerm(e->term, nullptr).Number()) {
+        return "";
+      }
+    }
+    if (!any) return "";
     Ex acc = Digits(*terms[0]);
     for (size_t i = 1; i < terms.size(); ++i) {
       const std::string term = OpTerm(op, acc.term, terms[i]->term);
-      acc.sql = ExactOr(op, acc, Digits(*terms[i]), term, "(", std::string(" ") + op + " ", ")", "tsql_exact_text(");
+      acc.sql = ExactOr(op, acc, Digits(*terms[i]), term, "(", std::string(" ") + op + " ", ")", "tsql_exact_text(", !wide.empty());
       acc.term = term;
     }
+    if (!wide.empty()) *when = always ? acc.term : "oj" + acc.term + wide;
     return acc.sql;
   }
 
   // `l op r` (* / %) where its type is money or decimal: on the operands' digits (tsql_exact), else
   // as `open l middle r close` gives it
-  // `exact` names the function: tsql_exact, or tsql_exact_text for the result's digits as a text.
+  // `exact` names the function: tsql_exact, or tsql_exact_text for the result's digits as a text,
+  // which where `bounded` refuses a result past its type's precision as SQL Server does.
   static std::string ExactOr(char op, const Ex& l, const Ex& r, const std::string& term, const std::string& open,
-                             const std::string& middle, const std::string& close, const char* exact = "tsql_exact(") {
+                             const std::string& middle, const std::string& close, const char* exact = "tsql_exact(",
+                             bool bounded = false) {
     if (term == UnknownTerm()) return open + l.sql + middle + r.sql + close;
     const std::string purpose = std::string("E") + op, code(1, kMarkScale);
+    const std::string bound = bounded ? ", " + Typed('O', term, code, "0") : "";
     if (!TermNamesColumns(term)) {
       // no column: decided here, once
       const std::string kept = TypedChoice(purpose + term, TypeOfTerm(term, nullptr), code, "");
       if (kept.empty()) return open + l.sql + middle + r.sql + close;
       const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
-      return exact + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + kept + ")";
+      return exact + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + kept + bound + ")";
     }
     const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
     return Typed(purpose, term, exact + std::to_string(static_cast<int>(op)) + ", ", open) + l.sql +
-           Typed(purpose, term, ", ", middle) + r.sql + Typed(purpose, term, scales + code + ")", close);
+           Typed(purpose, term, ", ", middle) + r.sql + Typed(purpose, term, scales + code + bound + ")", close);
   }
 
   Ex Multiplicative() {
@@ -918,6 +1022,9 @@ class Translator {
         Ex e{KeptFor("R*", ExactOr('*', l, r, term, "(", " * ", ")"), term)};
         if (!l.exactText.empty() || !r.exactText.empty()) {
           e.exactText = KeptFor("R*", ExactOr('*', Digits(l), Digits(r), term, "(", " * ", ")", "tsql_exact_text("), term);
+        } else if (std::string when, digits = SumDigits('*', {&l, &r}, &when); !digits.empty()) {
+          // of a column's value: its digits where a wide decimal is in play
+          e.wide = MakeWide(KeptFor("R*", digits, term), std::move(when));
         }
         e.term = term;
         // sum(a * b) rounds each product itself (see Function)
@@ -974,13 +1081,17 @@ class Translator {
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
       Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
-      if (op == "-" && !e.exactText.empty()) {
+      if (op == "-" && (!e.exactText.empty() || e.wide)) {
         // the digits of the negation, as 0 - e
         Ex zero{"0", Ex::NumLit, "0"};
         zero.term = NumberTerm("0");
-        r.exactText = SumDigits('-', {&zero, &e});
+        std::string when;
+        std::string digits = SumDigits('-', {&zero, &e}, &when);
+        if (when.empty()) r.exactText = std::move(digits);
+        else r.wide = MakeWide(std::move(digits), std::move(when));
       } else if (op == "+") {
         r.exactText = e.exactText;
+        r.wide = e.wide;
       }
       return r;
     }
@@ -1139,14 +1250,26 @@ class Translator {
             if (!s.cores[0].into.empty()) SyntaxError();
             ExpectSym(")");
             // a value of one column has that column's type
+            const std::string term = s.cores[0].items.size() == 1 ? ItemTerm(s, 0, UnionColumns(s).get()) : UnknownTerm();
+            // a decimal result of more digits than a double keeps comes out as its column holds it
+            // (see HeldDigits): its value is its digits where a wide decimal is in play
+            const SelectItem& item = s.cores[0].items[0];
+            std::string when = s.cores.size() == 1 && s.cores[0].items.size() == 1 && item.wide ? item.wide->when : term;
+            if (s.cores.size() != 1 || s.cores[0].items.size() != 1 || (item.exactText.empty() && !item.wide)) {
+              when.clear();
+            } else {
+              HeldDigits(s);
+            }
             Ex e{"(" + ValueSubquery(s) + ")"};
-            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0, UnionColumns(s).get());
+            e.term = term;
+            if (!when.empty()) e.wide = MakeWide(e.sql, std::move(when));
             return e;
           }
           Ex e = Expr();
           ExpectSym(")");
           e.sql = "(" + e.sql + ")";
           if (!e.exactText.empty()) e.exactText = "(" + e.exactText + ")";
+          if (e.wide) e.wide = MakeWide("(" + e.wide->text + ")", e.wide->when);
           return e;
         }
         SyntaxError();
@@ -1415,6 +1538,11 @@ class Translator {
     return e;
   }
 
+  // cast or convert (try_cast or try_convert where `trying`), of a value's digits where it has them
+  Ex Converted(const Ex& x, const WrittenType& t, const std::string& style, bool trying) {
+    return Both({x}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
+  }
+
   // try_cast and try_convert: the conversion whose refusal is Null (its runtime function's try_
   // twin). The conversion is the outermost call of its text.
   static Ex Trying(Ex e) {
@@ -1465,7 +1593,7 @@ class Translator {
       ExpectKw("as");
       WrittenType t = Type();
       ExpectSym(")");
-      return f == "cast" ? Convert(x, t, "") : Trying(Convert(x, t, ""));
+      return Converted(x, t, "", f == "try_cast");
     }
     if (f == "convert" || f == "try_convert") {
       ExpectSym("(");
@@ -1475,7 +1603,7 @@ class Translator {
       std::string style;
       if (Sym(",")) style = Expr().sql;
       ExpectSym(")");
-      return f == "convert" ? Convert(x, t, style) : Trying(Convert(x, t, style));
+      return Converted(x, t, style, f == "try_convert");
     }
     if (f == "dateadd" || f == "datediff" || f == "datepart" || f == "datename") {
       ExpectSym("(");
@@ -1537,10 +1665,10 @@ class Translator {
         }
       }
       std::string digits;
-      if (!x.exactText.empty() && f != "count" && distinct.empty()) {
+      if ((!x.exactText.empty() || x.wide) && f != "count" && distinct.empty()) {
         // of a decimal's digits (a quotient's): on the digits, each value as tsql_decimal gives it
         // where the type has more than a double keeps (see WideOr): each row's as before else
-        const std::string value = "tsql_decimal(" + x.exactText + ")";
+        const std::string value = "tsql_decimal(" + (x.wide ? x.wide->text : x.exactText) + ")";
         digits = f == "sum"   ? Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + value + ")"
                  : f == "avg" ? Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + value + ")"
                               : "tsql_" + f + "(" + value + ")";
@@ -1550,7 +1678,13 @@ class Translator {
         e.sql = Typed('N', x.term, "tsql_typed(", "") + e.sql + Typed('N', x.term, ", " + std::string(1, kMarkScale) + ")", "");
       }
       e.sql += refused;
-      if (!digits.empty()) e.exactText = WideDigits(x.term, digits, e.sql);
+      if (!digits.empty() && x.wide) {
+        // of a column's + - * (see Ex::wide): the digits' aggregate where a wide decimal is in play
+        e.wide = MakeWide(Typed('J', x.term, digits, e.sql), x.wide->when);
+        e.sql = Typed('J', x.wide->when, e.wide->text, e.sql);
+      } else if (!digits.empty()) {
+        e.exactText = WideDigits(x.term, digits, e.sql);
+      }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
                : f == "sum" ? AggregateTerm('s', x.term)
@@ -1841,9 +1975,12 @@ class Translator {
     return "SELECT tsql_single(\"tsql_v\") FROM (" + EmitSelect(s) + ")";
   }
 
+  // The values of an in (select …): a decimal result of more digits than a double keeps as its
+  // column holds it (see HeldDigits).
   std::string SubquerySql() {
     Select s = ParseSelect();
     if (!s.cores[0].into.empty()) SyntaxError();
+    if (s.cores.size() == 1) HeldDigits(s);
     return EmitSelect(s);
   }
 
@@ -1983,6 +2120,7 @@ class Translator {
       it.assignVar = v.substr(1);
       it.sql = e.sql;
       it.exactText = e.exactText;
+      it.wide = e.wide;
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
@@ -2053,6 +2191,7 @@ class Translator {
     it.cls = e.cls;
     it.term = e.term;
     it.exactText = e.exactText;
+    it.wide = e.wide;
   }
 
   // The derived table a star of branch `c` brings the columns of (`*` over a branch of one table,
@@ -2659,7 +2798,7 @@ class Translator {
       }
       st.accumulates = Accumulating(s, st.targets);
       for (auto& it : c0.items) {
-        if (!st.accumulates && !it.exactText.empty() && WideDecimal(it.assignVar)) it.sql = it.exactText;
+        if (!st.accumulates && WideDecimal(it.assignVar)) it.sql = DigitsSql(it.sql, it.exactText, it.wide);
         it.assignVar.clear();
       }
       st.sql = st.accumulates && !s.order.empty() && c0.simpleFrom ? OrderedRows(s) : EmitSelect(s);
@@ -2720,10 +2859,15 @@ class Translator {
       return chosen ? chosen(at, digits, plain) : digits;
     };
     auto wanted = [&](const SelectItem& it, size_t at) {
-      return !it.exactText.empty() && it.expr != 0 && it.assignVar.empty() && at < width;
+      return (!it.exactText.empty() || it.wide) && it.expr != 0 && it.assignVar.empty() && at < width;
+    };
+    // `digits` made of the item's digits, where they hold (see Ex::wide), else `plain`
+    auto gated = [](const SelectItem& it, const std::string& digits, const std::string& plain) {
+      return it.wide ? Typed('J', it.wide->when, digits, plain) : digits;
     };
     auto toClient = [&](SelectItem& it, size_t at) {
-      std::string sql = held(at, "tsql_decimal(" + it.exactText + ")", it.sql.substr(0, it.expr));
+      const std::string plain = it.sql.substr(0, it.expr);
+      std::string sql = held(at, gated(it, "tsql_decimal(" + (it.wide ? it.wide->text : it.exactText) + ")", plain), plain);
       const size_t expr = sql.size();
       it.sql = std::move(sql) + it.sql.substr(it.expr);
       it.expr = expr;
@@ -2738,11 +2882,11 @@ class Translator {
       for (size_t i = 0; i < c.items.size(); ++i) {
         SelectItem& it = c.items[i];
         if (!wanted(it, i)) continue;
-        const std::string number = DigitsKey(it.exactText), alias = db::QuoteIdentifier(it.outName);
+        const std::string number = DigitsKey((it.wide ? it.wide->text : it.exactText)), alias = db::QuoteIdentifier(it.outName);
         for (OrderItem& o : s.order) {
           const std::string& written = o.raw.empty() ? o.sql : o.raw;  // a column's own name
           const bool named = !it.outName.empty() && com::AsciiLower(written) == com::AsciiLower(alias);
-          if (named || place(o) == static_cast<int>(i)) o.sql = held(i, number, o.sql);
+          if (named || place(o) == static_cast<int>(i)) o.sql = held(i, gated(it, number, o.sql), o.sql);
         }
         toClient(it, i);
       }
@@ -2755,7 +2899,14 @@ class Translator {
       if (c.items.size() != first.size()) return "";
       for (size_t i = 0; i < c.items.size(); ++i) {
         if (c.items[i].star || c.items[i].identity) return "";
-        digits[i] = digits[i] || wanted(c.items[i], i);
+        digits[i] = digits[i] || (wanted(c.items[i], i) && !c.items[i].wide);
+      }
+    }
+    // a result that has digits where a wide decimal is in play goes to the client as its digits
+    // there; a union's order by it stays as it was
+    for (SelectCore& c : s.cores) {
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        if (!digits[i] && wanted(c.items[i], i)) toClient(c.items[i], i);
       }
     }
     if (std::none_of(digits.begin(), digits.end(), [](bool d) { return d; })) return "";
@@ -2942,7 +3093,7 @@ class Translator {
             Unsupported("DEFAULT in a values list");
           }
           const Ex value = Expr();
-          row += store(column++, value.sql, value.exactText);
+          row += store(column++, value.sql, StoredDigits(value));
         } while (Sym(","));
         ExpectSym(")");
         body += (body.size() > 7 ? ", (" : "(") + row + ")";
@@ -3017,13 +3168,16 @@ class Translator {
     ExpectKw("set");
     std::vector<std::pair<std::string, std::string>> sets;
     std::vector<std::string> digits;  // each value's digits where it has them (see Stored)
+    // the digits that hold only where a wide decimal is in play (see Ex::wide)
+    std::vector<std::shared_ptr<const InPlay>> wides;
     do {
       if (Peek().kind == TokenKind::Variable) Unsupported("assigning a variable in an update");
       std::vector<std::string> col = ObjectNameParts();
       ExpectSym("=");
       Ex e = Expr();
       sets.push_back({col.back(), e.sql});
-      digits.push_back(e.exactText);
+      digits.push_back(StoredDigits(e));
+      wides.push_back(e.wide);
     } while (Sym(","));
     SelectCore core;
     if (Kw("from")) core.from = FromClause(core);
@@ -3053,8 +3207,9 @@ class Translator {
         inner += ", " + sets[i].second + " AS " + v;
         if (!digits[i].empty()) {
           d = "\"__d" + std::to_string(i + 1) + "\"";
-          inner += ", " + digits[i] + " AS " + d;
-          d = "\"__u\"." + d;
+          const std::shared_ptr<const InPlay>& wide = wides[i];
+          inner += !wide ? ", " + digits[i] + " AS " + d : Typed('J', wide->when, ", " + wide->text + " AS " + d, "");
+          d = !wide ? "\"__u\"." + d : Typed('J', wide->when, "\"__u\"." + d, "");
         }
         sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " +
                Stored(target->tableSql, sets[i].first, "\"__u\"." + v, d);
@@ -3502,7 +3657,7 @@ class Translator {
            written->second.length > 15;
   }
   std::string AssignedSql(const std::string& variable, const Ex& e) const {
-    return !e.exactText.empty() && WideDecimal(variable) ? e.exactText : e.sql;
+    return WideDecimal(variable) ? DigitsSql(e.sql, e.exactText, e.wide) : e.sql;
   }
 
   void SetStatement(Program& program) {

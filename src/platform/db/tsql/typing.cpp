@@ -80,7 +80,13 @@ SqlType Summed(const SqlType& a) {
   return a.kind == SqlType::SmallInt || a.kind == SqlType::TinyInt ? SqlType{SqlType::Int, 0, 0} : a;
 }
 
+// A decimal of more digits than a double keeps (see typing.h's 'J').
+bool Wide(const SqlType& t) { return t.kind == SqlType::Decimal && t.precision > 15; }
+
 SqlType Combine(char op, const SqlType& a, const SqlType& b) {
+  // the conditions of a decimal's digits (see typing.h's 'w' and 'j')
+  if (op == 'w') return Wide(a) ? a : b;
+  if (op == 'j') return Wide(b) ? a : SqlType{};
   if (a.kind == SqlType::Unknown || b.kind == SqlType::Unknown) return {};
   if (op == 'v') {
     // a value of type b under type a: a text converts to a number, a text or a number to a date
@@ -542,7 +548,7 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
     case 'U':
       return t.Number() ? yes : no;
     case 'J':
-      return t.kind == SqlType::Decimal && t.precision > 15 ? yes : no;
+      return Wide(t) ? yes : no;
     case 'H':
       return t.Dated() ? yes : no;
     case 'D': {

@@ -43,7 +43,9 @@
 //   'o' op term term      arithmetic (+ - * / %) or 'h' (the higher of two types: coalesce, case,
 //                         union branches; of two texts the longer) or 'v' (the first type where a
 //                         value of the second converts to it: a text to a number or a date, a
-//                         number to a date; unknown where nothing converts)
+//                         number to a date; unknown where nothing converts) or 'w' (the first where
+//                         it is a decimal of more digits than a double keeps, else the second:
+//                         either is one) or 'j' (the first where the second is one, else unknown)
 //   'u' fn term           a function of the term's type: 'w' floor and ceiling (a decimal loses its
 //                         places), 'p' power (a decimal gets 38 digits, a smaller integer is an int),
 //                         'r' round (a smaller integer is an int), 'g' sign (and a decimal loses its
