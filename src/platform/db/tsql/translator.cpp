@@ -1359,7 +1359,7 @@ class Translator {
       values.push_back(Expr());
     }
     ExpectKw("end");
-    return Choice(sql, heads, values);
+    return Both(values, [&](const std::vector<Ex>& v) { return Choice(sql, heads, v); });
   }
 
   // CASE `start` then each of `heads` followed by its value, END. The result has the type of highest
