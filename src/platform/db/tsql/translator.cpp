@@ -964,6 +964,10 @@ class Translator {
   // result's type where another term has digits always, else the result's type where one of those
   // terms is such a decimal, so that a statement on other columns runs as before.
   static std::string SumDigits(char op, const std::vector<const Ex*>& terms, std::string* when = nullptr) {
+    auto column = [&](const Ex* e) { return when && e->kind == Ex::Column && TermNamesColumns(e->term); };
+    if (std::none_of(terms.begin(), terms.end(), [&](const Ex* e) { return !e->exactText.empty() || (when && e->wide) || column(e); })) {
+      return "";
+    }
     bool any = false, always = false;
     std::string wide;
     for (const Ex* e : terms) {
@@ -972,7 +976,7 @@ class Translator {
       } else if (when && e->wide) {
         any = true;
         wide = EitherWide(wide, e->wide->when);
-      } else if (when && e->kind == Ex::Column && TermNamesColumns(e->term)) {
+      } else if (column(e)) {
         any = true;
         wide = EitherWide(wide, e->term);
       } else if (TermNamesColumns(e->term) || !TypeOfTerm(e->term, nullptr).Number()) {
@@ -980,11 +984,17 @@ class Translator {
       }
     }
     if (!any) return "";
-    Ex acc = Digits(*terms[0]);
+    // each operand as its digits and its type only (ExactOr reads no more)
+    auto operand = [](const Ex& e) {
+      Ex d{DigitsSql(e.sql, e.exactText, e.wide)};
+      d.term = e.term;
+      return d;
+    };
+    Ex acc = operand(*terms[0]);
     for (size_t i = 1; i < terms.size(); ++i) {
-      const std::string term = OpTerm(op, acc.term, terms[i]->term);
-      acc.sql = ExactOr(op, acc, Digits(*terms[i]), term, "(", std::string(" ") + op + " ", ")", "tsql_exact_text(", !wide.empty());
-      acc.term = term;
+      std::string term = OpTerm(op, acc.term, terms[i]->term);
+      acc.sql = ExactOr(op, acc, operand(*terms[i]), term, "(", std::string(" ") + op + " ", ")", "tsql_exact_text(", !wide.empty());
+      acc.term = std::move(term);
     }
     if (!wide.empty()) *when = always ? acc.term : "oj" + acc.term + wide;
     return acc.sql;
