@@ -225,6 +225,38 @@ TEST_F(Translation, WritesLeaveTheDialectsRows) {
   });
 }
 
+// + - * of a column work on its digits only where a decimal of more digits than a double keeps is in
+// play, which the schema tells when the statement runs: the same text on a table of money, narrow
+// decimal and int columns runs the SQL it always ran, without the digits' functions.
+TEST_F(Translation, ArithmeticOfColumnsTakesTheDigitsWhereAWideDecimalIsInPlay) {
+  Run("create table na (x money, y decimal(10,2), n int)\n"
+      "create table wa (x decimal(38,20), y decimal(38,20), n int)\n"
+      "insert into na values (1.5, 2.25, 1)\n"
+      "insert into wa values (1.5, 2.25, 1)");
+  const char* const kStatements[] = {
+      "select x + y as s, x - n as d, x * y as p, -(x + 1) as m from %",
+      "select n from % where x + 1 > y * 2 or x - y between 0 and 1 or x + n in (1, 2)",
+      "select sum(x + y) as s, max(x * n) as m, case when n = 1 then x + y end as c, cast(x * y as varchar(30)) as t from % group by n",
+      "select (select x / 3 from % where n = 1) as q, (select x + y from % where n = 1) as s",
+      "update % set y = x * 2 where n = 1",
+      "insert into % (x, y, n) select x + y, x - y, n + 1 from % where n = 1",
+  };
+  const char* const kDigits[] = {"tsql_exact_text(", "tsql_decimal(", "tsql_to_float(", "tsql_cmp_digits("};
+  for (const char* statement : kStatements) {
+    for (const std::string table : {"na", "wa"}) {
+      std::string text = statement;
+      for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) text.replace(at, 1, table);
+      SCOPED_TRACE(text);
+      const size_t before = executor_.Trace().size();
+      Run(text);
+      std::string ran;
+      for (size_t i = before; i < executor_.Trace().size(); ++i) ran += executor_.Trace()[i] + "\n";
+      const bool digits = std::any_of(std::begin(kDigits), std::end(kDigits), [&](const char* f) { return ran.find(f) != std::string::npos; });
+      EXPECT_EQ(table == "wa", digits) << ran;
+    }
+  }
+}
+
 // Chains of +, AND and OR nest a few groups deep however long they are, and translate in linear
 // time: 200,000 terms are one pass. The text is what is looked at here, for its depth: SQLite
 // refuses an expression nested deeper than its limit, whatever it means (what long chains give
