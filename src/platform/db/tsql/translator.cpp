@@ -1422,7 +1422,12 @@ class Translator {
   // where `v` has no digits.
   static std::string DigitsAs(const Ex& v, const std::string& term, bool columns) {
     if (v.exactText.empty()) return ValueAs(v, term, columns);
-    if (v.term == term || TermNamesColumns(term)) return v.exactText;
+    if (v.term == term) return v.exactText;
+    if (TermNamesColumns(term)) {
+      // a column's type among the branches: rounded to the places of their type once it is known
+      const std::string code(1, kMarkScale);
+      return Typed('J', term, "tsql_to_decimal(" + v.exactText + ", 38, " + Typed('Q', term, code, "-1") + ", 1)", v.exactText);
+    }
     const SqlType t = TypeOfTerm(term, nullptr);
     if (t.kind != SqlType::Decimal) return v.exactText;
     return "tsql_to_decimal(" + v.exactText + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ", 1)";
@@ -1704,7 +1709,18 @@ class Translator {
       return e;
     }
     if (f == "identity") Unsupported("identity() outside select into");
-    std::vector<Ex> a = Args();
+    const std::vector<Ex> a = Args();
+    // the functions that keep a decimal's digits, on those of a column's + - * where a wide
+    // decimal is in play (see Ex::wide)
+    static const std::set<std::string> kKeeping = {"isnull", "coalesce", "nullif", "round", "abs", "floor", "ceiling", "sign"};
+    if (kKeeping.count(f) && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
+      return Both(a, [&](const std::vector<Ex>& o) { return Applied(f, o); });
+    }
+    return Applied(f, a);
+  }
+
+  // The built-in function `f` of the arguments `a`.
+  Ex Applied(const std::string& f, const std::vector<Ex>& a) {
     auto simple = [&](const char* name, size_t lo, size_t hi, const char* hint) {
       Arity(f, a, lo, hi);
       Ex e{std::string(name) + "(" + Join(a) + ")"};
