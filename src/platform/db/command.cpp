@@ -189,9 +189,8 @@ std::string TwinDigitsUses(const std::string& sql, size_t count, std::vector<boo
         size_t a = start, b = k;
         while (a < b && sql[a] == ' ') ++a;
         while (b > a && sql[b - 1] == ' ') --b;
-        if (b - a > 1 && sql[a] == '?' && std::all_of(sql.begin() + static_cast<std::ptrdiff_t>(a + 1), sql.begin() + static_cast<std::ptrdiff_t>(b),
-                                                      [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; })) {
-          const size_t n = b - a - 1 <= 9 ? std::stoul(sql.substr(a + 1, b - a - 1)) : 0;
+        if (b - a > 1 && b - a <= 10 && sql[a] == '?' && sql.find_first_not_of("0123456789", a + 1) >= b) {
+          const size_t n = std::stoul(sql.substr(a + 1, b - a - 1));
           if (n >= 1 && n <= count) uses.push_back({a, b - a, n});
         }
         if (c == ')' || firstOnly) return;

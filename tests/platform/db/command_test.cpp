@@ -237,8 +237,9 @@ TEST_F(CommandTest, ADecimalParameterKeepsItsDigitsInAWideDecimalColumn) {
 
 // A Decimal of more digits than a double keeps is compared on its digits wherever it stands: two
 // values one place apart in the 20th (one double) are two rows. A translation may give a parameter
-// more than one place (nullif's value is compared, then given): it runs, each place bound. The value
-// an update stores and the one its where compares are the digits too.
+// more than one place (nullif's value is compared, then given; "^" is two operations of it): it
+// runs, each place bound. The value an update stores and the one its where compares are the digits
+// too.
 TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) {
   Ddl(*conn_, "CREATE TABLE wide (id int, x decimal(38,20))");
   conn_->Execute("insert into wide values (1, 0.12345678901234567891), (2, 0.12345678901234567892), (3, 0.5)");
@@ -257,6 +258,7 @@ TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) 
       {"select id from wide where x > ? order by id", {one}, "2,3"},
       {"select isnull(nullif(?, cast(1 as decimal(38,20)) / 3), -1) as v", {third}, "-1"},
       {"select count(*) from wide where nullif(?, cast(1 as decimal(38,20)) / 3) is null", {one}, "0"},
+      {"select ? ^ 3 as v", {com::Variant(5)}, "6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
