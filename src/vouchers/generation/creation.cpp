@@ -3,6 +3,7 @@
 // one transaction on the module connection; then the ledger's voucher window shows the vouchers.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -301,22 +302,21 @@ bool frmvocre::CreateVouchers(bool merge) {
       auto rs = conn.Execute("select id, cuser, bbuild, bdel, " + LinePartColumns() +
                              " from pl_CO_CA_SPDf where id in (" + kRunLineIds + ") order by id");
       for (; rs && !rs->Eof(); rs->MoveNext()) {
-        auto field = [&](const char* name) { return NormalizeValue(rs->Fields(name).Value()); };
-        auto flag = [&](const char* name) {
-          const com::Variant v = field(name);
-          return !v.IsNull() && com::CBool(v);
-        };
-        const long id = static_cast<long>(com::Val(field("id")));
+        // A field as its cell shows it: trimmed, "" for Null (what NormalizeValue and CellText
+        // make of it, without their wrapping for each of a month's hundred thousand lines).
+        auto field = [&](const char* name) { return text::Trim(com::TextOf(rs->Fields(name).Value())); };
+        auto flag = [&](const char* name) { return com::CBool(com::Variant(field(name))); };
+        const long id = static_cast<long>(rs->Fields(0L).Value().ToDouble());
         const auto at = std::lower_bound(rowOf.begin(), rowOf.end(), std::make_pair(id, 0));
         if (at == rowOf.end() || at->first != id || found[at - rowOf.begin()]) continue;
         const int r = at->second;
         found[at - rowOf.begin()] = 1;
-        const std::string cuser = CellText(field("cuser"));
+        const std::string cuser = field("cuser");
         std::string why;
         const LineValues line = LineValuesOf([&](const char* column) {
-          const com::Variant v = field(column);
-          return std::string(column) == "iamo" && !v.IsNull() ? com::CStr(com::Format(v, G().gMoneyFormat))
-                                                             : CellText(v);
+          std::string v = field(column);
+          return std::strcmp(column, "iamo") == 0 ? com::CStr(com::Format(com::Variant(std::move(v)), G().gMoneyFormat))
+                                                  : v;
         });
         if (flag("bbuild")) {
           why = GetText("Norv.ca.tekvar.frmvocre.04559");
