@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -439,10 +440,13 @@ TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
     f->SGD1.SetTextMatrix(r, col::kType, "A");
     f->SGD1.SetTextMatrix(r, col::kMark, "Y");
   }
+  // Every list of ids any statement on the lines names: the run names each id once, in the table
+  // of its lines that the rest of the run reads.
   std::vector<size_t> lists;
   db::SetTrace([&](const db::TraceEvent& e) {
-    if (e.original.find("set cuser = N'") == std::string::npos) return;
-    for (size_t at = e.original.find("id in ("); at != std::string::npos; at = e.original.find("id in (", at + 1)) {
+    if (e.original.find("pl_CO_CA_SPDf") == std::string::npos) return;
+    for (size_t at = e.original.find("in ("); at != std::string::npos; at = e.original.find("in (", at + 1)) {
+      if (!std::isdigit(static_cast<unsigned char>(e.original[at + 4]))) continue;
       const size_t end = e.original.find(')', at);
       lists.push_back(std::count(e.original.begin() + at, e.original.begin() + end, ',') + 1);
     }

@@ -71,10 +71,13 @@ std::string MarkParameters(const std::string& text, size_t* count) {
   return out;
 }
 
-// The "?n" markers of a translated text in place of their literals (Marker): each must stand there
-// once. The text is read once, however many parameters a statement has (a block of locks binds
-// thousands). Throws naming the first parameter that cannot be placed.
-std::string PlaceParameters(const std::string& sql, size_t count, const std::string& original) {
+// The "?n" markers of a translated text in place of their literals (Marker): each must stand there,
+// once or more (a translation may repeat an expression: nullif's value compared and given, "^"),
+// once only where the original text has a text of a marker's look of its own, which is no
+// parameter; `standing` counts where. The text is read once, however many parameters a statement
+// has (a block of locks binds thousands). Throws naming the first parameter that cannot be placed.
+std::string PlaceParameters(const std::string& sql, size_t count, const std::string& original, std::vector<unsigned>* standing) {
+  const bool once = original.find(tsql::kParameterMarkerHead) != std::string::npos;
   static const std::string kHead = "'" + std::string(tsql::kParameterMarkerHead);
   struct Found {
     size_t at, size, n;
@@ -92,22 +95,24 @@ std::string PlaceParameters(const std::string& sql, size_t count, const std::str
   // Of two markers that share a quote, the one placed second is gone once the first is replaced.
   for (size_t i = 1; i < found.size(); ++i)
     if (found[i].at < found[i - 1].at + found[i - 1].size) seen[std::max(found[i].n, found[i - 1].n)] = 0;
+  if (once)
+    for (unsigned& n : seen) n = n == 1 ? 1 : 0;
   std::string out;
   out.reserve(sql.size());
   size_t from = 0;
   for (const Found& f : found) {
-    if (seen[f.n] != 1) continue;
+    if (seen[f.n] == 0) continue;
     out.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
     from = f.at + f.size;
   }
   out.append(sql, from, std::string::npos);
   for (size_t n = 1; n <= count; ++n) {
-    if (seen[n] == 1) continue;
+    if (seen[n] != 0) continue;
     // The text as the markers before this one left it.
     std::string shown;
     from = 0;
     for (const Found& f : found) {
-      if (f.n >= n || seen[f.n] != 1) continue;
+      if (f.n >= n || seen[f.n] == 0) continue;
       shown.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
       from = f.at + f.size;
     }
@@ -115,13 +120,15 @@ std::string PlaceParameters(const std::string& sql, size_t count, const std::str
     throw com::Error(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.",
                      "morvane.db", "SQL: " + shown + "\nOriginal SQL: " + original);
   }
+  *standing = std::move(seen);
   return out;
 }
 
 // A parameter that is a stored value on its own ("tsql_store(?3, 10904)") is converted here, in
 // the bind, instead of by a call in the statement for every row. One that stands in the text more
-// than once keeps its calls. The text is read once, as PlaceParameters reads it.
-std::string TakeStorage(const std::string& sql, size_t count, std::vector<long long>* codes) {
+// than once (`standing`, see PlaceParameters) keeps its calls. The text is read once, as
+// PlaceParameters reads it.
+std::string TakeStorage(const std::string& sql, size_t count, const std::vector<unsigned>& standing, std::vector<long long>* codes) {
   static const std::string kHead = "tsql_store(?";
   codes->assign(count, 0);
   struct Found {
@@ -147,13 +154,67 @@ std::string TakeStorage(const std::string& sql, size_t count, std::vector<long l
   out.reserve(sql.size());
   size_t from = 0;
   for (const Found& f : found) {
-    if (seen[f.n] != 1) continue;
+    if (seen[f.n] != 1 || standing[f.n] != 1) continue;
     (*codes)[f.n - 1] = std::stoll(sql.substr(f.codeAt, f.end - 1 - f.codeAt));
     out.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
     from = f.end;
   }
   out.append(sql, from, std::string::npos);
   return out;
+}
+
+// The uses of a parameter that read a decimal's digits, an argument of tsql_cmp_digits (a
+// comparison with a decimal of more digits than a double keeps) or the value of tsql_store (where
+// the parameter stands more than once, see TakeStorage), take its twin "?{count + n}", which binds a
+// Decimal as the blob of its digits (see ParameterBinder). Its other uses take its nearest double,
+// a number to SQLite's own arithmetic and comparisons. `twins` says which parameters have one.
+std::string TwinDigitsUses(const std::string& sql, size_t count, std::vector<bool>* twins) {
+  twins->assign(count, false);
+  struct Use {
+    size_t at, size, n;
+  };
+  std::vector<Use> uses;
+  // the arguments of the call whose "(" ends at `open`, at its own depth, outside quotes
+  auto arguments = [&](size_t open, bool firstOnly) {
+    size_t start = open, depth = 0;
+    for (size_t k = open; k < sql.size(); ++k) {
+      const char c = sql[k];
+      if (c == '\'' || c == '"') {
+        const size_t close = sql.find(c, k + 1);
+        if (close == std::string::npos) return;
+        k = close;
+      } else if (c == '(') {
+        ++depth;
+      } else if ((c == ',' || c == ')') && depth == 0) {
+        size_t a = start, b = k;
+        while (a < b && sql[a] == ' ') ++a;
+        while (b > a && sql[b - 1] == ' ') --b;
+        if (b - a > 1 && b - a <= 10 && sql[a] == '?' && sql.find_first_not_of("0123456789", a + 1) >= b) {
+          const size_t n = std::stoul(sql.substr(a + 1, b - a - 1));
+          if (n >= 1 && n <= count) uses.push_back({a, b - a, n});
+        }
+        if (c == ')' || firstOnly) return;
+        start = k + 1;
+      } else if (c == ')') {
+        --depth;
+      }
+    }
+  };
+  for (const char* call : {"tsql_cmp_digits(", "tsql_store("}) {
+    const std::string head = call;
+    for (size_t at = sql.find(head); at != std::string::npos; at = sql.find(head, at + head.size()))
+      arguments(at + head.size(), head == "tsql_store(");
+  }
+  if (uses.empty()) return sql;
+  std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.at < b.at; });
+  std::string out;
+  size_t from = 0;
+  for (const Use& u : uses) {
+    out.append(sql, from, u.at - from).append("?" + std::to_string(count + u.n));
+    from = u.at + u.size;
+    (*twins)[u.n - 1] = true;
+  }
+  return out.append(sql, from, std::string::npos);
 }
 
 }  // namespace
@@ -198,13 +259,20 @@ class Command::ParameterBinder final : public Connection::Binder {
   void Check(const std::string& sqliteSql) const override {
     for (size_t i : c_.texts_) RequireText(Bound(i).StrRef(), sqliteSql);
   }
-  size_t Count() const override { return c_.bindAs_.size(); }
+  // the parameters, then their twins where one has a twin (see TwinDigitsUses)
+  size_t Count() const override {
+    const bool twins = std::find(c_.twins_.begin(), c_.twins_.end(), true) != c_.twins_.end();
+    return c_.bindAs_.size() * (twins ? 2 : 1);
+  }
   // The value parameter `i` binds.
   const com::Variant& Bound(size_t i) const {
     return c_.bindAs_[i] == BindAs::Made ? c_.binds_[i].second : c_.parameters_.All()[i]->Value;
   }
   void Bind(sqlite3_stmt* stmt, int index) const override {
-    const size_t i = static_cast<size_t>(index - 1);
+    const size_t count = c_.bindAs_.size(), place = static_cast<size_t>(index - 1);
+    const bool twin = place >= count;
+    const size_t i = twin ? place - count : place;
+    if (twin && !c_.twins_[i]) return;
     const com::Variant& value = c_.parameters_.All()[i]->Value;
     switch (c_.bindAs_[i]) {
       case BindAs::Null:
@@ -226,9 +294,9 @@ class Command::ParameterBinder final : public Connection::Binder {
         return;
       case BindAs::Made: {
         const com::Variant& made = c_.binds_[i].second;
-        // a Decimal stored into a column of its digits (a decimal of more digits than a double keeps):
-        // the blob of the digits, as such a column holds them
-        if (made.Type() == com::VarType::Decimal && c_.storeCodes_[i] != 0) return BindDigits(stmt, index, made);
+        // a Decimal stored into a column of its digits (a decimal of more digits than a double keeps),
+        // or where a twin reads its digits: the blob of the digits, as such a column holds them
+        if (made.Type() == com::VarType::Decimal && (c_.storeCodes_[i] != 0 || twin)) return BindDigits(stmt, index, made);
         BindVariant(stmt, index, made, true);
         return;
       }
@@ -301,10 +369,11 @@ StatementResult Command::Run(bool describeColumns) {
         ~Reset() { c.SetOriginal(""); }
       } reset{c};
       std::string sql = c.Session().TranslateQuery(marked);
-      sql = PlaceParameters(sql, markers, CommandText);
+      std::vector<unsigned> standing;
+      sql = PlaceParameters(sql, markers, CommandText, &standing);
       if (static_cast<long>(markers) != parameters_.Count())
         com::Raise(kErrArguments, com::Message("Norv.db.3001.markers", "The command text has {0} parameter markers but {1} parameters were appended.", {std::to_string(markers), std::to_string(parameters_.Count())}), "morvane.db");
-      translated_ = TakeStorage(sql, markers, &storeCodes_);
+      translated_ = TwinDigitsUses(TakeStorage(sql, markers, standing, &storeCodes_), markers, &twins_);
       kept_ = Connection::Kept{};
       storeTypes_.clear();
       for (long long code : storeCodes_) storeTypes_.push_back(tsql::StoreTypeFromCode(code));

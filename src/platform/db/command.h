@@ -87,6 +87,7 @@ class Command {
   std::string translatedFor_;
   std::string translated_;
   std::vector<long long> storeCodes_;  // per parameter: the column type it is stored as, 0 none
+  std::vector<bool> twins_;            // per parameter: a twin reads its digits (see command.cpp)
   std::vector<tsql::StoreType> storeTypes_;
   std::vector<std::pair<std::string, com::Variant>> binds_;
   std::vector<BindAs> bindAs_;

@@ -22,7 +22,8 @@ namespace ca {
 // Inside the run's transaction: the run, made by this process.
 void RecordRun(db::Connection& conn, int32_t run, const std::string& user, const std::string& computer,
                const std::string& interfaceTable);
-// Inside it, before the claims: the lines of `ids` (a list of line ids) as they stand.
+// Inside it, before the claims: the lines of `ids` (a list of line ids, or a query of them) as they
+// stand.
 void RecordRunLines(db::Connection& conn, int32_t run, const std::string& ids);
 // Inside it, once the lines have their vouchers (#ZWTable of BuildVoucherRows): each line's voucher.
 void RecordRunNumbers(db::Connection& conn, int32_t run);

@@ -3,6 +3,7 @@
 // one transaction on the module connection; then the ledger's voucher window shows the vouchers.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -70,6 +71,25 @@ std::vector<std::string> IdLists(std::vector<long> ids) {
     lists.back() += (i % kIdsPerList ? "," : "") + std::to_string(ids[i]);
   }
   return lists;
+}
+
+// The run's lines, named once in a work table at the start of its transaction: the month check,
+// the record of the lines, the claims and the look at the claimed lines read their ids from it,
+// where each named a month's hundred thousand ids again in a text of its own. The table's ids as
+// the statements name them, "id in (...)".
+const char* const kRunLinesTable = "#RunLines";
+const char* const kRunLineIds = "select ID from #RunLines";
+
+// The work table filled with the lines of `keyLists` (lists of ascending ids) that the line table
+// holds.
+void FillRunLines(db::Connection& conn, const std::vector<std::string>& keyLists) {
+  conn.Execute(DropTempTable(kRunLinesTable), nullptr, db::adExecuteNoRecords);
+  conn.Execute(std::string("create table ") + kRunLinesTable + " (ID int not null primary key)", nullptr,
+               db::adExecuteNoRecords);
+  for (const std::string& list : keyLists)
+    conn.Execute(std::string("insert into ") + kRunLinesTable + " (ID) select ID from pl_CO_CA_SPDf where ID in (" +
+                     list + ")",
+                 nullptr, db::adExecuteNoRecords);
 }
 
 }  // namespace
@@ -236,10 +256,8 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::map<std::pair<std::string, std::string>, uint32_t> kindNumbers;
   std::map<std::string, std::string> storedKinds;  // the name shown -> the stored kind
   std::vector<std::pair<long, uint32_t>> lineKinds;
-  std::vector<std::string> lists;
-  std::vector<long> listed;  // the ids of `lists`
+  std::vector<long> listed;  // the marked lines' ids, in the rows' order
   m_LineIdList.clear();
-  size_t inList = 0;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, vocre::kMark).empty()) continue;
     const long id = LineIdAt(r);
@@ -253,17 +271,13 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (added) kinds.push_back({number->first.first, number->first.second});
     lineKinds.emplace_back(id, number->second);
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
-    if (inList == 0) lists.emplace_back();
-    lists.back() += (inList ? "," : "") + std::to_string(id);
     listed.push_back(id);
     m_LineIdList += (m_LineIdList.empty() ? "" : ",") + std::to_string(id);
-    if (++inList == kIdsPerList) inList = 0;
   }
 
   FirstOfEachId(lineKinds);
-  // The same lines in lists of ascending ids, for the run's writes: a list in the rows' order spans
-  // the whole table, so that each list's writes went to pages all over the line table and the run's
-  // record, and a month's lists met each page again and again.
+  // The marked lines in lists of ascending ids, for the run's table of its lines: a list in the
+  // rows' order spans the whole table, so that each list's writes went to pages all over it.
   std::vector<std::string> keyLists = IdLists(listed);
   GiveBack(listed);
 
@@ -284,26 +298,25 @@ bool frmvocre::CreateVouchers(bool merge) {
   // Reads the marked lines after the claim: those the run does not take are named with why; a
   // taken line must still be what its row shows.
   auto compareWithShown = [&](db::Connection& conn) {
-    for (const std::string& list : lists) {
+    {
       auto rs = conn.Execute("select id, cuser, bbuild, bdel, " + LinePartColumns() +
-                             " from pl_CO_CA_SPDf where id in (" + list + ") order by id");
+                             " from pl_CO_CA_SPDf where id in (" + kRunLineIds + ") order by id");
       for (; rs && !rs->Eof(); rs->MoveNext()) {
-        auto field = [&](const char* name) { return NormalizeValue(rs->Fields(name).Value()); };
-        auto flag = [&](const char* name) {
-          const com::Variant v = field(name);
-          return !v.IsNull() && com::CBool(v);
-        };
-        const long id = static_cast<long>(com::Val(field("id")));
+        // A field as its cell shows it: trimmed, "" for Null (what NormalizeValue and CellText
+        // make of it, without their wrapping for each of a month's hundred thousand lines).
+        auto field = [&](const char* name) { return text::Trim(com::TextOf(rs->Fields(name).Value())); };
+        auto flag = [&](const char* name) { return com::CBool(com::Variant(field(name))); };
+        const long id = static_cast<long>(rs->Fields(0L).Value().ToDouble());
         const auto at = std::lower_bound(rowOf.begin(), rowOf.end(), std::make_pair(id, 0));
         if (at == rowOf.end() || at->first != id || found[at - rowOf.begin()]) continue;
         const int r = at->second;
         found[at - rowOf.begin()] = 1;
-        const std::string cuser = CellText(field("cuser"));
+        const std::string cuser = field("cuser");
         std::string why;
         const LineValues line = LineValuesOf([&](const char* column) {
-          const com::Variant v = field(column);
-          return std::string(column) == "iamo" && !v.IsNull() ? com::CStr(com::Format(v, G().gMoneyFormat))
-                                                             : CellText(v);
+          std::string v = field(column);
+          return std::strcmp(column, "iamo") == 0 ? com::CStr(com::Format(com::Variant(std::move(v)), G().gMoneyFormat))
+                                                  : v;
         });
         if (flag("bbuild")) {
           why = GetText("Norv.ca.tekvar.frmvocre.04559");
@@ -356,9 +369,8 @@ bool frmvocre::CreateVouchers(bool merge) {
         db::InTransaction(conn, [&] {
           // Each month of the lines must still stand on its calculation where the run writes: a
           // month whose inputs changed since has lines its calculation would no longer write.
-          std::vector<int> periods;
-          for (const std::string& list : lists)
-            for (int period : PeriodsOfLines(conn, "id in (" + list + ")")) periods.push_back(period);
+          FillRunLines(conn, keyLists);
+          const std::vector<int> periods = PeriodsOfLines(conn, std::string("id in (") + kRunLineIds + ")");
           refusal = StaleCalculationText(conn, periods, "Norv.ca.tekvar.frmvocre.RunStale");
           if (!refusal.empty()) com::Raise(kErrLinesRefused, refusal, "frmvocre");
           // Numbered under the write lock: a run of another user that ends meanwhile has its number
@@ -377,15 +389,13 @@ bool frmvocre::CreateVouchers(bool merge) {
           // The run and what its lines hold before it, kept for a voucher the window does not save
           // (and for the next user, should this portal end while the window is open).
           RecordRun(conn, run, userId, CurrentLedger().ComputerName(), rows.table);
-          for (const std::string& list : keyLists) RecordRunLines(conn, run, list);
+          RecordRunLines(conn, run, kRunLineIds);
           conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
-          // A list at a time: one batch of a month's lists is read whole into hundreds of thousands
-          // of tokens before its first statement runs.
-          for (const std::string& list : keyLists) conn.Execute(ClaimStatements({list}, userId), nullptr, 128);
+          conn.Execute(ClaimStatements({kRunLineIds}, userId), nullptr, 128);
           compareWithShown(conn);
           auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
           if (!first || first->Eof()) {
-            refusal = NoLineOfRunText(conn, lists, userId);
+            refusal = NoLineOfRunText(conn, {kRunLineIds}, userId);
             com::Raise(db::kErrNoCurrentRecord, refusal, "frmvocre");
           }
           const com::Variant type = first->Fields(0L).Value();
@@ -463,7 +473,6 @@ bool frmvocre::CreateVouchers(bool merge) {
   GiveBack(rowOf);
   GiveBack(found);
   GiveBack(lineKinds);
-  GiveBack(lists);
   GiveBack(keyLists);
   rows.vouchers.clear();
   // So are the run's pages: the window reads the run's rows once on this connection and saves them

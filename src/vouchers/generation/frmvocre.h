@@ -147,12 +147,13 @@ class frmvocre : public ui::Form {
   static std::string LineQuery(long id);
   // The department name's lookup ('A', 'B' or 'C') for the line.
   static std::string DepartmentLookup(char from, db::SuiteRecordset& line);
-  // The claims of a run's id lists for the user, as one text; the test that every voucher of the
-  // run (its numbers) in the interface table balances.
+  // The claims of a run's lines for the user, as one text, a statement for each of `lists` (a list
+  // of ids, or a query of them); the test that every voucher of the run (its numbers) in the
+  // interface table balances.
   static std::string ClaimStatements(const std::vector<std::string>& lists, const std::string& userId);
   static std::string UnbalancedQuery(const std::string& table, const std::vector<std::string>& numbers);
-  // Why a run found none of its marked lines to claim: the other users holding them, or that
-  // none is left.
+  // Why a run found none of its marked lines (`lists` as for the claims) to claim: the other users
+  // holding them, or that none is left.
   static std::string NoLineOfRunText(db::Connection& conn, const std::vector<std::string>& lists,
                                      const std::string& userId);
   // A field as a cell shows it.

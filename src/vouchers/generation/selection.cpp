@@ -31,7 +31,18 @@ void Inform(const std::string& text) { LangMsgBox(text, vbInformation, GetText(k
 
 }  // namespace
 
-long frmvocre::LineIdAt(int row) const { return static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(row, vocre::kId)))); }
+long frmvocre::LineIdAt(int row) const {
+  // The list writes an id as its digits: read at once, as a run reads a month's hundred thousand
+  // of them; any other text as Val reads it.
+  const std::string& shown = SGD1.TextMatrix(row, vocre::kId);
+  if (!shown.empty() && shown.size() < 16 &&
+      std::all_of(shown.begin(), shown.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+    long id = 0;
+    for (const char c : shown) id = id * 10 + (c - '0');
+    return id;
+  }
+  return static_cast<long>(com::Val(com::Variant(shown)));
+}
 
 std::string frmvocre::CheckLineQuery(long id) { return CheckLinesQuery(std::to_string(id)); }
 

@@ -235,6 +235,55 @@ TEST_F(CommandTest, ADecimalParameterKeepsItsDigitsInAWideDecimalColumn) {
   EXPECT_EQ(Count(*conn_, "wide", "id = 9"), 0);
 }
 
+// A Decimal of more digits than a double keeps is compared on its digits wherever it stands: two
+// values one place apart in the 20th (one double) are two rows. A translation may give a parameter
+// more than one place (nullif's value is compared, then given; "^" is two operations of it): it
+// runs, each place bound. The value an update stores and the one its where compares are the digits
+// too.
+TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) {
+  Ddl(*conn_, "CREATE TABLE wide (id int, x decimal(38,20))");
+  conn_->Execute("insert into wide values (1, 0.12345678901234567891), (2, 0.12345678901234567892), (3, 0.5)");
+  const com::Variant one = com::Variant::FromDigits("0.12345678901234567891");
+  const com::Variant two = com::Variant::FromDigits("0.12345678901234567892");
+  const com::Variant third = com::Variant::FromDigits("0.33333333333333333333");
+  struct Case {
+    const char* text;
+    std::vector<com::Variant> values;
+    const char* rows;  // the first column of each row, joined by ","
+  } cases[] = {
+      {"select id from wide where x = ?", {one}, "1"},
+      {"select id from wide where x = ? or x = ? order by id", {two, two}, "2"},
+      {"select id from wide where x between ? and ? order by id", {one, two}, "1,2"},
+      {"select id from wide where x in (?, ?) order by id", {two, com::Variant(0.5)}, "2,3"},
+      {"select id from wide where x > ? order by id", {one}, "2,3"},
+      {"select isnull(nullif(?, cast(1 as decimal(38,20)) / 3), -1) as v", {third}, "-1"},
+      {"select count(*) from wide where nullif(?, cast(1 as decimal(38,20)) / 3) is null", {one}, "0"},
+      {"select ? ^ 3 as v", {com::Variant(5)}, "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Command cmd;
+    cmd.ActiveConnection = conn_;
+    cmd.CommandText = c.text;
+    for (size_t i = 0; i < c.values.size(); ++i) cmd.GetParameters().Append(cmd.CreateParameter("", adNumeric, adParamInput, 0, c.values[i]));
+    std::string rows;
+    for (auto rs = cmd.Execute(); !rs->Eof(); rs->MoveNext()) rows += (rows.empty() ? "" : ",") + rs->Fields()(0L).Value().ToString();
+    EXPECT_EQ(rows, c.rows);
+  }
+  Command update;
+  update.ActiveConnection = conn_;
+  update.CommandText = "update wide set x = ? where x = ?";
+  update.GetParameters().Append(update.CreateParameter("", adNumeric, adParamInput, 0, com::Variant::FromDigits("0.99999999999999999999")));
+  update.GetParameters().Append(update.CreateParameter("", adNumeric, adParamInput, 0, two));
+  long affected = 0;
+  update.Execute(&affected, adExecuteNoRecords);
+  EXPECT_EQ(affected, 1);
+  auto rs = conn_->Execute("select id, x from wide where x > 0.9");
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->Value("id").ToLong(), 2);
+  EXPECT_EQ(rs->Value("x").ToString(), "0.99999999999999999999");
+}
+
 // A parameter compares as the value bound to it: an id bound as a number finds its row through the
 // key (a whole table read for each line's edit otherwise), alone or in a list, and a number bound
 // as a text to a number column is converted, as SQL Server converts it.

@@ -22,6 +22,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
+#include "platform/db/tsql/decimalpower.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
@@ -1032,11 +1033,55 @@ void FnMath1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, r);
 }
 
+// power of a decimal, whose type (typing.h's RoundCode `code`: 38 digits, the argument's scale) the
+// result has: to a whole power on `x`'s digits, exactly; to another as a double; rounded half away
+// from zero to the scale, SQL Server's overflow past the precision. As a text of its digits where
+// `text` says, else as a number.
+void DecimalPowerOf(sqlite3_context* ctx, sqlite3_value* x, double a, double b, long long code, bool text) {
+  const int precision = static_cast<int>((code - kDecimalRange) / 100), scale = static_cast<int>(code % 100);
+  const char* const overflow = "Arithmetic overflow error converting expression to data type numeric.";
+  const char* const invalid = "An invalid floating point operation occurred.";
+  std::string digits;
+  switch (sqlite3_value_type(x)) {
+    case SQLITE_INTEGER: digits = std::to_string(sqlite3_value_int64(x)); break;
+    case SQLITE_FLOAT: {
+      // a double's shortest decimal: the digits the value was written with
+      char buf[400];
+      const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed);
+      digits.assign(buf, r.ptr);
+      break;
+    }
+    default: digits = ValueText(x);
+  }
+  std::string out;
+  if (b == std::floor(b) && std::fabs(b) < 4.0e18) {
+    switch (DecimalPower(digits, static_cast<long long>(b), scale, precision, out)) {
+      case PowerFault::kNone:
+        if (text) return Text(ctx, out);
+        if (scale == 0 && out.size() < 16) return sqlite3_result_int64(ctx, std::strtoll(out.c_str(), nullptr, 10));
+        return sqlite3_result_double(ctx, std::strtod(out.c_str(), nullptr));
+      case PowerFault::kOverflow: return Error(ctx, overflow);
+      case PowerFault::kInvalid: return Error(ctx, invalid);
+      case PowerFault::kNoDigits: break;
+    }
+  }
+  const double r = std::pow(a, b);
+  if (std::isnan(r) || (std::isinf(r) && a == 0)) return Error(ctx, invalid);
+  com::Scaled units = 0;
+  if (!ShortestScaled(r, scale, units) || (units < 0 ? -units : units) >= com::ScalePower(precision)) return Error(ctx, overflow);
+  if (text) return Text(ctx, com::ScaledText(units, scale, scale));
+  sqlite3_result_double(ctx, com::ScaledValue(units, scale));
+}
+
+// power(x, y[, code[, text]]): with the RoundCode of a decimal result, see DecimalPowerOf.
 void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   double a, b;
   bool ia, ib;
   if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
+  if (const long long code = argc > 2 ? sqlite3_value_int64(argv[2]) : 0; code >= kDecimalRange) {
+    return DecimalPowerOf(ctx, argv[0], a, b, code, argc > 3 && sqlite3_value_int(argv[3]) != 0);
+  }
   double r = std::pow(a, b);
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && ib && b >= 0) return ResultNumber(ctx, r);
   sqlite3_result_double(ctx, r);
@@ -2140,7 +2185,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_sign", 1, FnMath1<kSign>, true},     {"tsql_sqrt", 1, FnMath1<kSqrt>, true},
       {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
       {"tsql_log10", 1, FnMath1<kLog10>, true},
-      {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
+      {"tsql_power", 2, FnPower, true},      {"tsql_power", 3, FnPower, true},
+      {"tsql_power", 4, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
       {"tsql_to_text", 4, FnToText, true},    {"tsql_to_text", 5, FnToText, true},
       {"tsql_to_text", 6, FnToText, true},
       {"tsql_typed", 2, FnTyped, true},

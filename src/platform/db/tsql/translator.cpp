@@ -742,6 +742,11 @@ class Translator {
                     }),
                     sql);
       }
+      // a command's parameters against a decimal column that holds digits: each as = compares it,
+      // on the digits a Decimal is bound with
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return IsParameterMarker(e.lit); })) {
+        sql = Typed('J', l.term, each([&](const Ex& item) { return Compare(l, "=", item).sql; }), sql);
+      }
       return sql;
     }
     // numbers of known types against numbers: nothing converts
@@ -1537,10 +1542,12 @@ class Translator {
         }
       }
       std::string digits;
-      if (!x.exactText.empty() && f != "count" && distinct.empty()) {
+      if (!x.exactText.empty() && f != "count") {
         // of a decimal's digits (a quotient's): on the digits, each value as tsql_decimal gives it
-        // where the type has more than a double keeps (see WideOr): each row's as before else
-        const std::string value = "tsql_decimal(" + x.exactText + ")";
+        // where the type has more than a double keeps (see WideOr): each row's as before else. Its
+        // values are canonical (a double where one gives the digits back), so that distinct keeps
+        // one of each number.
+        const std::string value = distinct + "tsql_decimal(" + x.exactText + ")";
         digits = f == "sum"   ? Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + value + ")"
                  : f == "avg" ? Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + value + ")"
                               : "tsql_" + f + "(" + value + ")";
@@ -1763,10 +1770,15 @@ class Translator {
     }
     if (f == "power") {
       // of the first argument's type, as that type holds the value: power(2, -1) is 0, power(2, 31)
-      // an int's overflow
+      // an int's overflow; a decimal's (38 digits, see WideOr) on its digits, to every place of its
+      // scale, with the overflow past its precision
       Ex e = simple("tsql_power", 2, 2, "float");
       e.term = FunctionTerm('p', a[0].term);
-      e.sql = KeptFor("B", KeptFor("V", e.sql, e.term), e.term);
+      const std::string plain = KeptFor("B", KeptFor("V", e.sql, e.term), e.term);
+      const std::string call = "tsql_power(" + Digits(a[0]).sql + ", " + a[1].sql +
+                               Typed('O', e.term, ", " + std::string(1, kMarkScale), ", 0");
+      e.exactText = WideDigits(e.term, call + ", 1)", plain);
+      e.sql = WideOr(e.term, call + ")", plain);
       return e;
     }
     if (f == "sqrt") return real(simple("tsql_sqrt", 1, 1, "float"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/utf8.h"
+#include "platform/db/tsql/decimalpower.h"
 #include "platform/db/tsql/tsql.h"
 
 namespace db::tsql::testing {
@@ -116,6 +117,47 @@ TEST(Runtime, CmpComparesNumbersAsDoublesAndTextsByTheCollation) {
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db);
+}
+
+// A decimal to a whole power on its digits: halves rounded away from zero (an exact product is never
+// cut), a negative power of a value below 1 up to the precision and past it, powers of a value one
+// unit in the 20th place above 1 that no double tells from 1 (to 10^17: e^0.001), a third of 20
+// places cubed and to -2 (the bounds of the cut products agree), 0's powers, and what is no plain
+// number.
+TEST(Runtime, DecimalPowerIsExactToTheScaleAndRefusesWhatItCannotHold) {
+  struct Case {
+    const char* digits;
+    long long n;
+    int scale, precision;
+    PowerFault fault;
+    const char* out;
+  } cases[] = {
+      {"0.05", 1, 1, 38, PowerFault::kNone, "0.1"},
+      {"-0.15", 1, 1, 38, PowerFault::kNone, "-0.2"},
+      {"0.5", 2, 1, 38, PowerFault::kNone, "0.3"},
+      {"-0.5", 3, 3, 38, PowerFault::kNone, "-0.125"},
+      {"-0.5", 2, 0, 38, PowerFault::kNone, "0"},
+      {"0.1", -37, 0, 38, PowerFault::kNone, "10000000000000000000000000000000000000"},
+      {"0.1", -38, 0, 38, PowerFault::kOverflow, ""},
+      {"9.99", 2, 2, 3, PowerFault::kOverflow, ""},
+      {"1.5", 1000, 0, 38, PowerFault::kOverflow, ""},
+      {"1.00000000000000000001", 1000000, 20, 38, PowerFault::kNone, "1.00000000000001000000"},
+      {"1.00000000000000000001", 100000000000000000LL, 20, 38, PowerFault::kNone, "1.00100050016670834167"},
+      {"0.33333333333333333333", 3, 20, 38, PowerFault::kNone, "0.03703703703703703704"},
+      {"0.33333333333333333333", -2, 20, 38, PowerFault::kNone, "9.00000000000000000018"},
+      {" 12 ", 0, 2, 38, PowerFault::kNone, "1.00"},
+      {"0.000", 5, 2, 38, PowerFault::kNone, "0.00"},
+      {"0", -1, 2, 38, PowerFault::kInvalid, ""},
+      {"1e5", 2, 0, 38, PowerFault::kNoDigits, ""},
+      {"1.2.3", 2, 0, 38, PowerFault::kNoDigits, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(DecimalPower(c.digits, c.n, c.scale, c.precision, out), c.fault) << c.digits << "^" << c.n;
+    if (c.fault == PowerFault::kNone) {
+      EXPECT_EQ(out, c.out) << c.digits << "^" << c.n;
+    }
+  }
 }
 
 }  // namespace
