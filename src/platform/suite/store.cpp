@@ -478,7 +478,7 @@ void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each
 }
 
 long long Store::CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered,
-                          Span* span) {
+                          Span* span, long long firstNumber) {
   db::RequireText(write, write);
   sqlite3* db = nullptr;
   const Owned owned = Read(read, readBinds, db);
@@ -515,7 +515,7 @@ long long Store::CopyRows(const std::string& read, const Binds& readBinds, const
     }
     for (int at = 1, c = 0; at <= marks; ++at) {
       if (at == numbered) {
-        sqlite3_bind_int64(out, at, rows);
+        sqlite3_bind_int64(out, at, firstNumber + rows - 1);
         continue;
       }
       if (c >= cols) break;

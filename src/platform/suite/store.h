@@ -62,12 +62,13 @@ class Store {
   // none) takes instead the row's number in the query, from 1. Returns the rows written;
   // LastInsertId gives the last one's id. The fault plan meets the write once for each row.
   // `span`, when given: the read's column after those the write takes is a row id, and `span`
-  // receives the lowest and the highest read (first > last when no row was read).
+  // receives the lowest and the highest read (first > last when no row was read). `firstNumber`:
+  // the number the first row takes at `numbered`, for a copy made a stretch of rows at a time.
   struct Span {
     long long first = 1, last = 0;
   };
   long long CopyRows(const std::string& read, const Binds& readBinds, const std::string& write, int numbered = 0,
-                     Span* span = nullptr);
+                     Span* span = nullptr, long long firstNumber = 1);
   // The row id of the last row the store's statements inserted, on the connection they ran on.
   long long LastInsertId() const;
   // Statements the store has prepared so far (a kept one counts once).

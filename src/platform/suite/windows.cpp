@@ -1100,35 +1100,46 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
         column("csup_id") + ", " + column("citem_id") + ", " + column("citem_class") + ", " + column("coutaccset") +
         ", " + column("ioutyear") + ", " + column("coutsysname") + ", " + column("coutsysver") + ", " +
         column("doutbilldate") + ", ?, " + column("coutsign") + ", ?, " + column("doutdate") + ", " +
-        column("coutid") + ", " + column("ioutyear") + ", rowid" + from;
-    Store::Span span;
-    const long long written = acc.CopyRows(
-        rows,
-        {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
-         com::Variant(number)},
-        "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
-        "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
-        "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
-        "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?)",
-        5, &span);
-    // One write transaction numbered the rows in a row.
-    if (written > 0) {
-      lastId = acc.LastInsertId();
-      firstId = lastId - written + 1;
-    }
-    // Nothing else writes in this transaction: the rows the copy read are all the voucher's, and lie
-    // between the first and the last row id it read (the voucher was written in one piece). The
-    // rows kept aside and their delete read that stretch of the interface instead of the whole
-    // table; the voucher's condition still picks the rows.
+        column("coutid") + ", " + column("ioutyear") + ", rowid";
+    // The voucher is written a stretch of its interface rows at a time, each stretch copied into the
+    // ledger, kept aside and deleted while its pages are in the connection's cache: written whole, a
+    // large voucher outgrew the cache, and each of the three steps read all of its rows again.
+    const std::string stretch = " from " + table + " where coutno_id = ? and rowid > ? order by rowid limit " +
+                                std::to_string(rowsPerStretch_);
     const std::string within = " from " + table + " where coutno_id = ? and rowid between ? and ?";
-    const Binds withinBind{com::Variant(number), com::Variant(span.first), com::Variant(span.last)};
-    // Kept aside for a refusal of the save event.
-    if (OnSave) {
-      acc.Execute("create table " + aside + " as select * from " + table + " where 0");
-      acc.Execute("insert into " + aside + " select *" + within + " order by rowid", withinBind);
+    long long written = 0;
+    // Below any row id: the first stretch starts at the voucher's first row.
+    com::Variant after(-9.3e18);
+    for (bool first = true;; first = false) {
+      Store::Span span;
+      const long long copied = acc.CopyRows(
+          rows + stretch,
+          {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(user), period, com::Variant(number),
+           com::Variant(number), after},
+          "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
+          "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
+          "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
+          "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?, ?, ?)",
+          5, &span, written + 1);
+      if (copied == 0 && !first) break;
+      written += copied;
+      // Taken before the rows kept aside are inserted, which sets the connection's last row id.
+      if (copied > 0) lastId = acc.LastInsertId();
+      // Nothing else writes in this transaction: the rows the copy read are all the stretch's, and
+      // lie between the first and the last row id it read. The rows kept aside and their delete read
+      // that stretch of the interface instead of the whole table; the voucher's condition still
+      // picks the rows.
+      const Binds withinBind{com::Variant(number), com::Variant(span.first), com::Variant(span.last)};
+      // Kept aside for a refusal of the save event.
+      if (OnSave && first) acc.Execute("create table " + aside + " as select * from " + table + " where 0");
+      if (OnSave) acc.Execute("insert into " + aside + " select *" + within + " order by rowid", withinBind);
+      acc.Execute("delete" + within, withinBind);
+      if (copied < rowsPerStretch_) break;
+      after = com::Variant(span.last);
     }
-    acc.Execute("delete" + within, withinBind);
+    // One write transaction numbered the rows in a row.
+    if (written > 0) firstId = lastId - written + 1;
     tx.Commit();
   }
   ownReads.reset();

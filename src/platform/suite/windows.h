@@ -244,6 +244,11 @@ class VoucherWindow : public iface::GlVoucherService {
     bool accepted = false;
   };
   const std::vector<Saved>& SavedVouchers() const { return saved_; }
+  // The interface rows a new voucher's save writes at a time: a stretch's interface and ledger
+  // pages take a fraction of the store's own cache (a row is a few hundred bytes on each side).
+  static constexpr long long kRowsPerStretch = 20000;
+  // Fewer rows at a time, so that a test's small voucher spans several stretches.
+  void SetRowsPerStretch(long long rows) { rowsPerStretch_ = rows > 0 ? rows : kRowsPerStretch; }
 
  private:
   // Writes one voucher of the interface table into the ledger and raises Save; false (and
@@ -259,6 +264,7 @@ class VoucherWindow : public iface::GlVoucherService {
   iface::GlServicePtr gl_;
   iface::LoginPtr login_;
   std::vector<Saved> saved_;
+  long long rowsPerStretch_ = kRowsPerStretch;
 };
 
 }  // namespace suite

@@ -995,6 +995,57 @@ TEST_F(VoucherWindowTest, AVoucherOfManyRowsIsSavedByOneInsertPreparedOnce) {
   EXPECT_EQ(Count("select max(inid) - min(inid) + 1 from GL_accvouch where coutno_id = 'L'"), kRows);
 }
 
+// A voucher of more rows than a save writes at a time is saved in stretches as one voucher: refused,
+// every row is back in the interface in its order; accepted, every row is in the ledger once,
+// numbered from 1 in the interface's order under one voucher number, with row ids in a row. The
+// rows of another voucher between its own stay as they were. Cases: a row short of a stretch, a
+// stretch exactly (the read after it finds none), two stretches and a few rows.
+TEST_F(VoucherWindowTest, AVoucherOfSeveralStretchesIsSavedAndPutBackWhole) {
+  auto& acc = s_.context->Account();
+  const long long stretch = 50;
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  w.SetRowsPerStretch(stretch);
+  bool accept = false;
+  std::vector<long> given;
+  w.OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    given.push_back(rst->RecordCount());
+    ok = accept;
+  };
+  const auto rowsOf = [&](const char* voucher) {
+    return com::TextOf(acc.Scalar("select group_concat(coutid || ':' || md || ':' || mc, ',') from (select * from " +
+                                  table_ + " where coutno_id = ? order by rowid)", {com::Variant(voucher)}));
+  };
+  for (const long long rows : {stretch - 1, stretch, 2 * stretch + 3}) {
+    SCOPED_TRACE(rows);
+    acc.Execute("delete from " + table_);
+    // Debits and credits of 0.50 in turn, balanced; after every seventh row, a row of voucher O.
+    acc.Execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows) +
+                ") insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc, coutid) "
+                "select 'CA', 3, case when k = 1 then 'O' else 'L' end, '转', "
+                "case when i % 2 = 1 then '140401' else '1403' end, "
+                "case when k = 0 and i % 2 = 1 and i < " + std::to_string(rows) + " then 0.5 else 0 end, "
+                "case when k = 0 and i % 2 = 0 then 0.5 else 0 end, case when k = 1 then 'O' else 'R' end || i "
+                "from n join (select 0 as k union all select 1) on k = 0 or i % 7 = 0 order by i, k");
+    const std::string l = rowsOf("L"), o = rowsOf("O");
+    given.clear();
+    for (const bool accepted : {false, true}) {
+      accept = accepted;
+      suite::QueueVoucherSave("CA0602", com::Variant("L"));
+      w.ShowVouchers("CA", "CA0602", 0);
+      EXPECT_EQ(rowsOf("L"), accepted ? "" : l);
+      EXPECT_EQ(rowsOf("O"), o);
+    }
+    EXPECT_EQ(given, (std::vector<long>{static_cast<long>(rows), static_cast<long>(rows)}));
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'L'"), rows);
+    EXPECT_EQ(Count("select count(distinct ino_id) from GL_accvouch where coutno_id = 'L'"), 1);
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'L' and coutid = 'R' || inid"), rows);
+    EXPECT_EQ(Count("select max(i_id) - min(i_id) + 1 from GL_accvouch where coutno_id = 'L'"), rows);
+    acc.Execute("delete from GL_accvouch where coutno_id = 'L'");
+  }
+}
+
 // A save the event refuses puts the voucher's interface rows back as they were read: every value in
 // its storage class (an amount the ledger would round, a text of quotes and Chinese, bytes, nulls
 // and empty texts), in the interface's order; another voucher's rows between them stay as they
