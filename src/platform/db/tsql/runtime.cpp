@@ -1187,11 +1187,12 @@ void FnExact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   using com::Scaled;
   Scaled x = 0, y = 0, r = 0, rest = 0, divisor = 1;
   int at = 0;  // the scale `r` is at
-  // an operand that is another result's digits (tsql_exact_text's) is read as them
+  // an operand that is another result's digits (tsql_exact_text's) is read as them; a double past
+  // its digits (a decimal column's 0.3 at 20 places) as the shortest decimal it stands for
   auto units = [](sqlite3_value* v, double d, int s, Scaled& out) {
     const int type = sqlite3_value_type(v);
     if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && com::ParseScaled(ValueText(v), s, out)) return true;
-    return com::ToScaled(d, s, out);
+    return type == SQLITE_FLOAT ? ShortestScaled(d, s, out) : com::ToScaled(d, s, out);
   };
   bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
                sb <= com::kLargestScale && units(argv[1], a, sa, x) && units(argv[2], b, sb, y);

@@ -957,6 +957,13 @@ class Translator {
     }
     return e;
   }
+  // `e`, where it is a column's value, with its own value as its digits where the column is a
+  // decimal of more digits than a double keeps (see Ex::wide): so that what is made of it (its
+  // negation, abs, round, …) keeps them. A column of another type runs as it did.
+  static Ex ColumnDigits(Ex e) {
+    if (e.kind == Ex::Column && e.exactText.empty() && !e.wide && TermNamesColumns(e.term)) e.wide = MakeWide(e.sql, e.term);
+    return e;
+  }
   // The digits `e` gives where a column stores them (see Stored): its own, or those it has where a
   // wide decimal is in play.
   static std::string StoredDigits(const Ex& e) {
@@ -1072,6 +1079,9 @@ class Translator {
         Ex e{ExactOr('%', l, r, term, "tsql_mod(", ", ", ")")};
         if (!l.exactText.empty() || !r.exactText.empty()) {
           e.exactText = ExactOr('%', Digits(l), Digits(r), term, "tsql_mod(", ", ", ")", "tsql_exact_text(");
+        } else if (std::string when, digits = SumDigits('%', {&l, &r}, &when); !digits.empty()) {
+          // of a column's value: its digits where a wide decimal is in play
+          e.wide = MakeWide(std::move(digits), std::move(when));
         }
         e.term = term;
         l = std::move(e);
@@ -1096,14 +1106,14 @@ class Translator {
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
       Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
-      if (op == "-" && (!e.exactText.empty() || e.wide)) {
-        // the digits of the negation, as 0 - e
-        Ex zero{"0", Ex::NumLit, "0"};
+      if (const Ex d = ColumnDigits(e); op == "-" && (!d.exactText.empty() || d.wide)) {
+        // the digits of the negation, as 0 - e of e's own type (a decimal(38, 38) keeps its places)
+        Ex zero{"0", Ex::NumLit, "0"}, operand{d.exactText.empty() ? d.wide->text : d.exactText};
         zero.term = NumberTerm("0");
-        std::string when;
-        std::string digits = SumDigits('-', {&zero, &e}, &when);
-        if (when.empty()) r.exactText = std::move(digits);
-        else r.wide = MakeWide(std::move(digits), std::move(when));
+        operand.term = e.term;
+        std::string digits = ExactOr('-', zero, operand, e.term, "(", " - ", ")", "tsql_exact_text(");
+        if (!d.exactText.empty()) r.exactText = std::move(digits);
+        else r.wide = MakeWide(std::move(digits), d.wide->when);
       } else if (op == "+") {
         r.exactText = e.exactText;
         r.wide = e.wide;
@@ -1706,6 +1716,9 @@ class Translator {
         e.sql = Typed('J', x.wide->when, e.wide->text, e.sql);
       } else if (!digits.empty()) {
         e.exactText = WideDigits(x.term, digits, e.sql);
+      } else if (f != "count" && x.kind == Ex::Column) {
+        // of a decimal column that holds digits: the aggregate is on them, and so is what is made of it
+        e.wide = ColumnDigits(x).wide ? MakeWide(e.sql, x.term) : nullptr;
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
@@ -1716,10 +1729,13 @@ class Translator {
       return e;
     }
     if (f == "identity") Unsupported("identity() outside select into");
-    const std::vector<Ex> a = Args();
-    // the functions that keep a decimal's digits, on those of a column's + - * where a wide
-    // decimal is in play (see Ex::wide)
+    std::vector<Ex> a = Args();
+    // the functions that keep a decimal's digits, on those of a column (its value, its + - *)
+    // where a wide decimal is in play (see Ex::wide); round's places are a number, not a value
     static const std::set<std::string> kKeeping = {"isnull", "coalesce", "nullif", "round", "abs", "floor", "ceiling", "sign"};
+    if (kKeeping.count(f)) {
+      for (size_t i = 0; i < a.size() && (i == 0 || f == "isnull" || f == "coalesce" || f == "nullif"); ++i) a[i] = ColumnDigits(std::move(a[i]));
+    }
     if (kKeeping.count(f) && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
       return Both(a, [&](const std::vector<Ex>& o) { return Applied(f, o); });
     }
