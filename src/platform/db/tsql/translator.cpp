@@ -2,6 +2,7 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1377,11 +1378,11 @@ class Translator {
       std::string head = " WHEN " + Expr().sql;
       ExpectKw("then");
       heads.push_back(head + " THEN ");
-      values.push_back(Expr());
+      values.push_back(ColumnDigits(Expr()));
     }
     if (Kw("else")) {
       heads.push_back(" ELSE ");
-      values.push_back(Expr());
+      values.push_back(ColumnDigits(Expr()));
     }
     ExpectKw("end");
     return Both(values, [&](const std::vector<Ex>& v) { return Choice(sql, heads, v); });
@@ -1570,7 +1571,7 @@ class Translator {
 
   // cast or convert (try_cast or try_convert where `trying`), of a value's digits where it has them
   Ex Converted(const Ex& x, const WrittenType& t, const std::string& style, bool trying) {
-    return Both({x}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
+    return Both({ColumnDigits(x)}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
   }
 
   // try_cast and try_convert: the conversion whose refusal is Null (its runtime function's try_
@@ -1731,12 +1732,16 @@ class Translator {
     if (f == "identity") Unsupported("identity() outside select into");
     std::vector<Ex> a = Args();
     // the functions that keep a decimal's digits, on those of a column (its value, its + - *)
-    // where a wide decimal is in play (see Ex::wide); round's places are a number, not a value
-    static const std::set<std::string> kKeeping = {"isnull", "coalesce", "nullif", "round", "abs", "floor", "ceiling", "sign"};
-    if (kKeeping.count(f)) {
-      for (size_t i = 0; i < a.size() && (i == 0 || f == "isnull" || f == "coalesce" || f == "nullif"); ++i) a[i] = ColumnDigits(std::move(a[i]));
+    // where a wide decimal is in play (see Ex::wide): of the arguments that are values (not round's
+    // places, iif's condition or choose's index)
+    static const std::map<std::string, std::pair<size_t, size_t>> kKeeping = {
+        {"isnull", {0, 2}}, {"coalesce", {0, SIZE_MAX}}, {"nullif", {0, 2}}, {"round", {0, 1}}, {"abs", {0, 1}},
+        {"floor", {0, 1}},  {"ceiling", {0, 1}},         {"sign", {0, 1}},   {"iif", {1, 3}},   {"choose", {1, SIZE_MAX}}};
+    const auto keeping = kKeeping.find(f);
+    if (keeping != kKeeping.end()) {
+      for (size_t i = keeping->second.first; i < std::min(a.size(), keeping->second.second); ++i) a[i] = ColumnDigits(std::move(a[i]));
     }
-    if (kKeeping.count(f) && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
+    if (keeping != kKeeping.end() && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
       return Both(a, [&](const std::vector<Ex>& o) { return Applied(f, o); });
     }
     return Applied(f, a);

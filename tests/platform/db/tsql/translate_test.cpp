@@ -245,6 +245,7 @@ TEST_F(Translation, ArithmeticOfColumnsTakesTheDigitsWhereAWideDecimalIsInPlay) 
       "select -x as m, abs(x) as a, round(x, 2) as r, floor(y) as f, sign(x) as g, isnull(x, 0) + 1 as i, coalesce(x, y) as c, nullif(x, 1) as z, x % y as md from {t}",
       "select sum(x) + 1 as s, max(y) - min(y) as w from {t}",
       "select n from {t} where -x < 0 or x % y > 0 or abs(x) - x > 1 or ceiling(y) in (1, 3)",
+      "select cast(x as decimal(38,2)) as c, case when n = 1 then x else y end + 1 as k, iif(n = 1, x, 0) * 2 as i from {t}",
   };
   const char* const kDigits[] = {"tsql_exact_text(", "tsql_decimal(", "tsql_to_float(", "tsql_cmp_digits("};
   for (const char* statement : kStatements) {
