@@ -1289,6 +1289,9 @@ class Translator {
             Ex e{"(" + ValueSubquery(s) + ")"};
             e.term = term;
             if (!when.empty()) e.wide = MakeWide(e.sql, std::move(when));
+            // a decimal column's value, which holds its digits already (see ColumnDigits)
+            const bool column = s.cores.size() == 1 && s.cores[0].items.size() == 1 && !item.colName.empty();
+            if (column && !e.wide && TermNamesColumns(term)) e.wide = MakeWide(e.sql, term);
             return e;
           }
           Ex e = Expr();

@@ -246,6 +246,7 @@ TEST_F(Translation, ArithmeticOfColumnsTakesTheDigitsWhereAWideDecimalIsInPlay) 
       "select sum(x) + 1 as s, max(y) - min(y) as w from {t}",
       "select n from {t} where -x < 0 or x % y > 0 or abs(x) - x > 1 or ceiling(y) in (1, 3)",
       "select cast(x as decimal(38,2)) as c, case when n = 1 then x else y end + 1 as k, iif(n = 1, x, 0) * 2 as i from {t}",
+      "select (select x from {t} where n = 1) + 1 as v",
   };
   const char* const kDigits[] = {"tsql_exact_text(", "tsql_decimal(", "tsql_to_float(", "tsql_cmp_digits("};
   for (const char* statement : kStatements) {
