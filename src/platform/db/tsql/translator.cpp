@@ -851,11 +851,15 @@ class Translator {
     if (when.empty()) {
       e.exactText = std::move(digits);
     } else {
-      // "+" would join two columns' digits as texts: the value is the number of the digits there
-      e.sql = Typed('J', when, "tsql_to_float(" + digits + ")", e.sql);
       e.wide = MakeWide(std::move(digits), std::move(when));
+      e.sql = SumValue(*e.wide, e.sql);
     }
     return e;
+  }
+  // The value of a "+" run whose digits are `wide`: "+" would join two columns' digits as texts,
+  // so it is the number of the digits where they are in play, `plain` elsewhere.
+  static std::string SumValue(const InPlay& wide, const std::string& plain) {
+    return Typed('J', wide.when, "tsql_to_float(" + wide.text + ")", plain);
   }
 
   Ex Additive() {
@@ -1685,8 +1689,11 @@ class Translator {
           e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")",
                         e.sql);
         }
-      } else if (f == "sum" && distinct.empty() && x.keptOp && (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term))) {
-        // sum(a * b) of money: each product rounded to money's places by the sum itself
+      } else if (f == "sum" && distinct.empty() && x.keptOp &&
+                 (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term) ||
+                  (x.wide && x.sql == SumValue(*x.wide, Kept(x.keptOp, x.kept, x.term))))) {
+        // sum(a * b) of money: each product rounded to money's places by the sum itself (where x's
+        // digits are in play, the sum of them takes its place: see below)
         e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
                 KeptFor(std::string("R") + x.keptOp, x.kept, x.term) + ")";
       } else if (f == "sum") {
