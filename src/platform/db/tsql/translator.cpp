@@ -764,6 +764,10 @@ class Translator {
     const bool texts = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::StrLit; });
     const bool numbers = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::NumLit; });
     if (l.kind == Ex::Column && numbers) {
+      // a number of more digits than a double keeps: each as = compares it, on the digits
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !e.exactText.empty(); })) {
+        return each([&](const Ex& item) { return Compare(l, "=", item).sql; });
+      }
       return Typed('T', l.term, each([&](const Ex& item) { return RuntimeCompare(l, "=", item); }), in);
     }
     if (l.kind == Ex::Column && texts) {
