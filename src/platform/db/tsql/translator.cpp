@@ -1852,7 +1852,8 @@ class Translator {
       std::string args;
       char kind = 'v';
       for (const Ex& x : a) {
-        (args += args.empty() ? "" : ", ") += x.sql + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0");
+        // a decimal's digits where it has them (every place of its type)
+        (args += args.empty() ? "" : ", ") += DigitsSql(x.sql, x.exactText, x.wide) + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0");
         const SqlType t = TypeOfTerm(x.term, nullptr);
         if (t.kind == SqlType::Text && (t.text == 'n' || t.text == 'C')) kind = 'n';
       }
