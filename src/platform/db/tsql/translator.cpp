@@ -978,9 +978,9 @@ class Translator {
   static std::string StoredDigits(const Ex& e) {
     return e.wide ? Typed('J', e.wide->when, e.wide->text, "") : e.exactText;
   }
-  // The digits of a run of + or - (`op`, or of a product) where a term has them and the others are
-  // numbers the text types (a column's value could be a text or a datetime, which "+" treats
-  // otherwise); "" else. With `when`, a term may also be a column's value or a result that has
+  // The digits of a run of + or - (`op`, or of a product or a remainder) where a term has them and
+  // the others are numbers the text types (a column's value could be a text or a datetime, which
+  // "+" treats otherwise); "" else. With `when`, a term may also be a column's value or a result that has
   // digits where a wide decimal is in play (Ex::wide): `when` is then their condition, the
   // result's type where another term has digits always, else the result's type where one of those
   // terms is such a decimal, so that a statement on other columns runs as before.
@@ -1115,12 +1115,14 @@ class Translator {
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
       Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
-      if (const Ex d = ColumnDigits(e); op == "-" && (!d.exactText.empty() || d.wide)) {
+      if (op == "-") {
         // the digits of the negation, as 0 - e of e's own type (a decimal(38, 38) keeps its places)
+        const Ex d = ColumnDigits(std::move(e));
+        if (d.exactText.empty() && !d.wide) return r;
         Ex zero{"0", Ex::NumLit, "0"}, operand{d.exactText.empty() ? d.wide->text : d.exactText};
         zero.term = NumberTerm("0");
-        operand.term = e.term;
-        std::string digits = ExactOr('-', zero, operand, e.term, "(", " - ", ")", "tsql_exact_text(");
+        operand.term = d.term;
+        std::string digits = ExactOr('-', zero, operand, d.term, "(", " - ", ")", "tsql_exact_text(");
         if (!d.exactText.empty()) r.exactText = std::move(digits);
         else r.wide = MakeWide(std::move(digits), d.wide->when);
       } else if (op == "+") {
@@ -1733,7 +1735,7 @@ class Translator {
         e.exactText = WideDigits(x.term, digits, e.sql);
       } else if (f != "count" && x.kind == Ex::Column) {
         // of a decimal column that holds digits: the aggregate is on them, and so is what is made of it
-        e.wide = ColumnDigits(x).wide ? MakeWide(e.sql, x.term) : nullptr;
+        if (TermNamesColumns(x.term)) e.wide = MakeWide(e.sql, x.term);
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
