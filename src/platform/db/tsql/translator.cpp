@@ -2,7 +2,6 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -973,6 +972,17 @@ class Translator {
     if (e.kind == Ex::Column && e.exactText.empty() && !e.wide && TermNamesColumns(e.term)) e.wide = MakeWide(e.sql, e.term);
     return e;
   }
+  // ColumnDigits of `values[from, to)` (a function's values, a case's branches), where none of
+  // them tells a type that is no number (a text, a date: isnull(c, ''), a case of texts), with
+  // which no value is such a decimal.
+  static void ColumnsDigits(std::vector<Ex>& values, size_t from = 0, size_t to = std::string::npos) {
+    to = std::min(to, values.size());
+    for (size_t i = from; i < to; ++i) {
+      const Ex& v = values[i];
+      if (v.kind != Ex::Null && v.term != UnknownTerm() && !TermNamesColumns(v.term) && !TypeOfTerm(v.term, nullptr).Number()) return;
+    }
+    for (size_t i = from; i < to; ++i) values[i] = ColumnDigits(std::move(values[i]));
+  }
   // The digits `e` gives where a column stores them (see Stored): its own, or those it has where a
   // wide decimal is in play.
   static std::string StoredDigits(const Ex& e) {
@@ -1391,13 +1401,14 @@ class Translator {
       std::string head = " WHEN " + Expr().sql;
       ExpectKw("then");
       heads.push_back(head + " THEN ");
-      values.push_back(ColumnDigits(Expr()));
+      values.push_back(Expr());
     }
     if (Kw("else")) {
       heads.push_back(" ELSE ");
-      values.push_back(ColumnDigits(Expr()));
+      values.push_back(Expr());
     }
     ExpectKw("end");
+    ColumnsDigits(values);
     return Both(values, [&](const std::vector<Ex>& v) { return Choice(sql, heads, v); });
   }
 
@@ -1584,7 +1595,11 @@ class Translator {
 
   // cast or convert (try_cast or try_convert where `trying`), of a value's digits where it has them
   Ex Converted(const Ex& x, const WrittenType& t, const std::string& style, bool trying) {
-    return Both({ColumnDigits(x)}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
+    // a column's digits where the conversion reads them: to a number (to a text, the column's
+    // value writes them already)
+    const SqlType to = SqlTypeOfDeclared(t.text());
+    const bool number = to.Exact() || to.Integer();
+    return Both({number ? ColumnDigits(x) : x}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
   }
 
   // try_cast and try_convert: the conversion whose refusal is Null (its runtime function's try_
@@ -1751,11 +1766,19 @@ class Translator {
     // where a wide decimal is in play (see Ex::wide): of the arguments that are values (not round's
     // places, iif's condition or choose's index)
     static const std::map<std::string, std::pair<size_t, size_t>> kKeeping = {
-        {"isnull", {0, 2}}, {"coalesce", {0, SIZE_MAX}}, {"nullif", {0, 2}}, {"round", {0, 1}}, {"abs", {0, 1}},
-        {"floor", {0, 1}},  {"ceiling", {0, 1}},         {"sign", {0, 1}},   {"iif", {1, 3}},   {"choose", {1, SIZE_MAX}}};
+        {"isnull", {0, 2}}, {"coalesce", {0, std::string::npos}}, {"nullif", {0, 2}}, {"round", {0, 1}},
+        {"abs", {0, 1}},    {"floor", {0, 1}},                    {"ceiling", {0, 1}}, {"sign", {0, 1}},
+        {"iif", {1, 3}},    {"choose", {1, std::string::npos}}};
     const auto keeping = kKeeping.find(f);
-    if (keeping != kKeeping.end()) {
-      for (size_t i = keeping->second.first; i < std::min(a.size(), keeping->second.second); ++i) a[i] = ColumnDigits(std::move(a[i]));
+    if (keeping != kKeeping.end()) ColumnsDigits(a, keeping->second.first, keeping->second.second);
+    if (f == "isnull" && a.size() == 2 && a[0].kind == Ex::Column && a[0].wide && !a[1].wide && a[1].exactText.empty()) {
+      // isnull of a column and a value without digits: its digits are its own value, as the column
+      // holds them (what Both would make, built once: the statements' commonest form)
+      const std::shared_ptr<const InPlay> wide = std::move(a[0].wide);
+      a[0].wide.reset();
+      Ex e = Applied(f, a);
+      e.wide = MakeWide(e.sql, wide->when);
+      return e;
     }
     if (keeping != kKeeping.end() && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
       return Both(a, [&](const std::vector<Ex>& o) { return Applied(f, o); });
