@@ -417,6 +417,17 @@ bool IsPack(sqlite3_value* v) {
          std::memcmp(sqlite3_value_blob(v), kPackMagic, kPackMagicSize) == 0;
 }
 
+// A decimal column's digits (a blob, see DecimalBlob) as the number they are: "+" adds them (to a
+// double's digits, as SQLite's own arithmetic reads them), it does not join them as a text.
+bool DigitsBlob(sqlite3_value* v, double& d) {
+  if (sqlite3_value_type(v) != SQLITE_BLOB) return false;
+  const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+  com::Variant n;
+  if (!DecimalBlob(std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(v))), n)) return false;
+  d = n.NumRaw();
+  return true;
+}
+
 void AppendOperand(std::string& pack, sqlite3_value* v) {
   if (IsPack(v)) {
     pack.append(static_cast<const char*>(sqlite3_value_blob(v)) + kPackMagicSize,
@@ -428,8 +439,8 @@ void AppendOperand(std::string& pack, sqlite3_value* v) {
     long long i = sqlite3_value_int64(v);
     pack += 'I';
     pack.append(reinterpret_cast<const char*>(&i), sizeof i);
-  } else if (type == SQLITE_FLOAT) {
-    double d = sqlite3_value_double(v);
+  } else if (double d; type == SQLITE_FLOAT || DigitsBlob(v, d)) {
+    if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
     pack += 'R';
     pack.append(reinterpret_cast<const char*>(&d), sizeof d);
   } else if (type == SQLITE_NULL) {
@@ -455,6 +466,7 @@ void Unpack(sqlite3_value* v, std::vector<Operand>& out) {
     o.type = sqlite3_value_type(v);
     if (o.type == SQLITE_INTEGER) o.i = sqlite3_value_int64(v);
     else if (o.type == SQLITE_FLOAT) o.d = sqlite3_value_double(v);
+    else if (DigitsBlob(v, o.d)) o.type = SQLITE_FLOAT;
     else if (o.type != SQLITE_NULL) o.text = ValueText(v), o.type = SQLITE_TEXT;
     out.push_back(std::move(o));
     return;
@@ -1187,11 +1199,12 @@ void FnExact(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   using com::Scaled;
   Scaled x = 0, y = 0, r = 0, rest = 0, divisor = 1;
   int at = 0;  // the scale `r` is at
-  // an operand that is another result's digits (tsql_exact_text's) is read as them
+  // an operand that is another result's digits (tsql_exact_text's) is read as them; a double past
+  // its digits (a decimal column's 0.3 at 20 places) as the shortest decimal it stands for
   auto units = [](sqlite3_value* v, double d, int s, Scaled& out) {
     const int type = sqlite3_value_type(v);
     if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && com::ParseScaled(ValueText(v), s, out)) return true;
-    return com::ToScaled(d, s, out);
+    return type == SQLITE_FLOAT ? ShortestScaled(d, s, out) : com::ToScaled(d, s, out);
   };
   bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
                sb <= com::kLargestScale && units(argv[1], a, sa, x) && units(argv[2], b, sb, y);

@@ -763,6 +763,10 @@ class Translator {
     const bool texts = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::StrLit; });
     const bool numbers = std::all_of(items.begin(), items.end(), [](const Ex& e) { return e.kind == Ex::NumLit; });
     if (l.kind == Ex::Column && numbers) {
+      // a number of more digits than a double keeps: each as = compares it, on the digits
+      if (std::any_of(items.begin(), items.end(), [](const Ex& e) { return !e.exactText.empty(); })) {
+        return each([&](const Ex& item) { return Compare(l, "=", item).sql; });
+      }
       return Typed('T', l.term, each([&](const Ex& item) { return RuntimeCompare(l, "=", item); }), in);
     }
     if (l.kind == Ex::Column && texts) {
@@ -850,11 +854,15 @@ class Translator {
     if (when.empty()) {
       e.exactText = std::move(digits);
     } else {
-      // "+" would join two columns' digits as texts: the value is the number of the digits there
-      e.sql = Typed('J', when, "tsql_to_float(" + digits + ")", e.sql);
       e.wide = MakeWide(std::move(digits), std::move(when));
+      e.sql = SumValue(*e.wide, e.sql);
     }
     return e;
+  }
+  // The value of a "+" run whose digits are `wide`: "+" would join two columns' digits as texts,
+  // so it is the number of the digits where they are in play, `plain` elsewhere.
+  static std::string SumValue(const InPlay& wide, const std::string& plain) {
+    return Typed('J', wide.when, "tsql_to_float(" + wide.text + ")", plain);
   }
 
   Ex Additive() {
@@ -957,14 +965,32 @@ class Translator {
     }
     return e;
   }
+  // `e`, where it is a column's value, with its own value as its digits where the column is a
+  // decimal of more digits than a double keeps (see Ex::wide): so that what is made of it (its
+  // negation, abs, round, …) keeps them. A column of another type runs as it did.
+  static Ex ColumnDigits(Ex e) {
+    if (e.kind == Ex::Column && e.exactText.empty() && !e.wide && TermNamesColumns(e.term)) e.wide = MakeWide(e.sql, e.term);
+    return e;
+  }
+  // ColumnDigits of `values[from, to)` (a function's values, a case's branches), where none of
+  // them tells a type that is no number (a text, a date: isnull(c, ''), a case of texts), with
+  // which no value is such a decimal.
+  static void ColumnsDigits(std::vector<Ex>& values, size_t from = 0, size_t to = std::string::npos) {
+    to = std::min(to, values.size());
+    for (size_t i = from; i < to; ++i) {
+      const Ex& v = values[i];
+      if (v.kind != Ex::Null && v.term != UnknownTerm() && !TermNamesColumns(v.term) && !TypeOfTerm(v.term, nullptr).Number()) return;
+    }
+    for (size_t i = from; i < to; ++i) values[i] = ColumnDigits(std::move(values[i]));
+  }
   // The digits `e` gives where a column stores them (see Stored): its own, or those it has where a
   // wide decimal is in play.
   static std::string StoredDigits(const Ex& e) {
     return e.wide ? Typed('J', e.wide->when, e.wide->text, "") : e.exactText;
   }
-  // The digits of a run of + or - (`op`, or of a product) where a term has them and the others are
-  // numbers the text types (a column's value could be a text or a datetime, which "+" treats
-  // otherwise); "" else. With `when`, a term may also be a column's value or a result that has
+  // The digits of a run of + or - (`op`, or of a product or a remainder) where a term has them and
+  // the others are numbers the text types (a column's value could be a text or a datetime, which
+  // "+" treats otherwise); "" else. With `when`, a term may also be a column's value or a result that has
   // digits where a wide decimal is in play (Ex::wide): `when` is then their condition, the
   // result's type where another term has digits always, else the result's type where one of those
   // terms is such a decimal, so that a statement on other columns runs as before.
@@ -1072,6 +1098,9 @@ class Translator {
         Ex e{ExactOr('%', l, r, term, "tsql_mod(", ", ", ")")};
         if (!l.exactText.empty() || !r.exactText.empty()) {
           e.exactText = ExactOr('%', Digits(l), Digits(r), term, "tsql_mod(", ", ", ")", "tsql_exact_text(");
+        } else if (std::string when, digits = SumDigits('%', {&l, &r}, &when); !digits.empty()) {
+          // of a column's value: its digits where a wide decimal is in play
+          e.wide = MakeWide(std::move(digits), std::move(when));
         }
         e.term = term;
         l = std::move(e);
@@ -1096,14 +1125,16 @@ class Translator {
       // the negation of an integer is of its type, and overflows as it (the smallest int's)
       Ex r{op == "-" ? KeptFor("B", "(" + op + e.sql + ")", e.term) : "(" + op + e.sql + ")"};
       if (op != "~") r.term = e.term;
-      if (op == "-" && (!e.exactText.empty() || e.wide)) {
-        // the digits of the negation, as 0 - e
-        Ex zero{"0", Ex::NumLit, "0"};
+      if (op == "-") {
+        // the digits of the negation, as 0 - e of e's own type (a decimal(38, 38) keeps its places)
+        const Ex d = ColumnDigits(std::move(e));
+        if (d.exactText.empty() && !d.wide) return r;
+        Ex zero{"0", Ex::NumLit, "0"}, operand{d.exactText.empty() ? d.wide->text : d.exactText};
         zero.term = NumberTerm("0");
-        std::string when;
-        std::string digits = SumDigits('-', {&zero, &e}, &when);
-        if (when.empty()) r.exactText = std::move(digits);
-        else r.wide = MakeWide(std::move(digits), std::move(when));
+        operand.term = d.term;
+        std::string digits = ExactOr('-', zero, operand, d.term, "(", " - ", ")", "tsql_exact_text(");
+        if (!d.exactText.empty()) r.exactText = std::move(digits);
+        else r.wide = MakeWide(std::move(digits), d.wide->when);
       } else if (op == "+") {
         r.exactText = e.exactText;
         r.wide = e.wide;
@@ -1278,6 +1309,9 @@ class Translator {
             Ex e{"(" + ValueSubquery(s) + ")"};
             e.term = term;
             if (!when.empty()) e.wide = MakeWide(e.sql, std::move(when));
+            // a decimal column's value, which holds its digits already (see ColumnDigits)
+            const bool column = s.cores.size() == 1 && s.cores[0].items.size() == 1 && !item.colName.empty();
+            if (column && !e.wide && TermNamesColumns(term)) e.wide = MakeWide(e.sql, term);
             return e;
           }
           Ex e = Expr();
@@ -1374,6 +1408,7 @@ class Translator {
       values.push_back(Expr());
     }
     ExpectKw("end");
+    ColumnsDigits(values);
     return Both(values, [&](const std::vector<Ex>& v) { return Choice(sql, heads, v); });
   }
 
@@ -1560,7 +1595,11 @@ class Translator {
 
   // cast or convert (try_cast or try_convert where `trying`), of a value's digits where it has them
   Ex Converted(const Ex& x, const WrittenType& t, const std::string& style, bool trying) {
-    return Both({x}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
+    // a column's digits where the conversion reads them: to a number (to a text, the column's
+    // value writes them already)
+    const SqlType to = SqlTypeOfDeclared(t.text());
+    const bool number = to.Exact() || to.Integer();
+    return Both({number ? ColumnDigits(x) : x}, [&](const std::vector<Ex>& o) { return trying ? Trying(Convert(o[0], t, style)) : Convert(o[0], t, style); });
   }
 
   // try_cast and try_convert: the conversion whose refusal is Null (its runtime function's try_
@@ -1671,8 +1710,11 @@ class Translator {
           e.sql = Typed('J', x.term, Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")",
                         e.sql);
         }
-      } else if (f == "sum" && distinct.empty() && x.keptOp && (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term))) {
-        // sum(a * b) of money: each product rounded to money's places by the sum itself
+      } else if (f == "sum" && distinct.empty() && x.keptOp &&
+                 (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term) ||
+                  (x.wide && x.sql == SumValue(*x.wide, Kept(x.keptOp, x.kept, x.term))))) {
+        // sum(a * b) of money: each product rounded to money's places by the sum itself (where x's
+        // digits are in play, the sum of them takes its place: see below)
         e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
                 KeptFor(std::string("R") + x.keptOp, x.kept, x.term) + ")";
       } else if (f == "sum") {
@@ -1706,6 +1748,9 @@ class Translator {
         e.sql = Typed('J', x.wide->when, e.wide->text, e.sql);
       } else if (!digits.empty()) {
         e.exactText = WideDigits(x.term, digits, e.sql);
+      } else if (f != "count" && x.kind == Ex::Column) {
+        // of a decimal column that holds digits: the aggregate is on them, and so is what is made of it
+        if (TermNamesColumns(x.term)) e.wide = MakeWide(e.sql, x.term);
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
@@ -1716,11 +1761,26 @@ class Translator {
       return e;
     }
     if (f == "identity") Unsupported("identity() outside select into");
-    const std::vector<Ex> a = Args();
-    // the functions that keep a decimal's digits, on those of a column's + - * where a wide
-    // decimal is in play (see Ex::wide)
-    static const std::set<std::string> kKeeping = {"isnull", "coalesce", "nullif", "round", "abs", "floor", "ceiling", "sign"};
-    if (kKeeping.count(f) && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
+    std::vector<Ex> a = Args();
+    // the functions that keep a decimal's digits, on those of a column (its value, its + - *)
+    // where a wide decimal is in play (see Ex::wide): of the arguments that are values (not round's
+    // places, iif's condition or choose's index)
+    static const std::map<std::string, std::pair<size_t, size_t>> kKeeping = {
+        {"isnull", {0, 2}}, {"coalesce", {0, std::string::npos}}, {"nullif", {0, 2}}, {"round", {0, 1}},
+        {"abs", {0, 1}},    {"floor", {0, 1}},                    {"ceiling", {0, 1}}, {"sign", {0, 1}},
+        {"iif", {1, 3}},    {"choose", {1, std::string::npos}}};
+    const auto keeping = kKeeping.find(f);
+    if (keeping != kKeeping.end()) ColumnsDigits(a, keeping->second.first, keeping->second.second);
+    if (f == "isnull" && a.size() == 2 && a[0].kind == Ex::Column && a[0].wide && !a[1].wide && a[1].exactText.empty()) {
+      // isnull of a column and a value without digits: its digits are its own value, as the column
+      // holds them (what Both would make, built once: the statements' commonest form)
+      const std::shared_ptr<const InPlay> wide = std::move(a[0].wide);
+      a[0].wide.reset();
+      Ex e = Applied(f, a);
+      e.wide = MakeWide(e.sql, wide->when);
+      return e;
+    }
+    if (keeping != kKeeping.end() && std::any_of(a.begin(), a.end(), [](const Ex& x) { return x.wide != nullptr; })) {
       return Both(a, [&](const std::vector<Ex>& o) { return Applied(f, o); });
     }
     return Applied(f, a);
@@ -1817,7 +1877,8 @@ class Translator {
       std::string args;
       char kind = 'v';
       for (const Ex& x : a) {
-        (args += args.empty() ? "" : ", ") += x.sql + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0");
+        // a decimal's digits where it has them (every place of its type)
+        (args += args.empty() ? "" : ", ") += DigitsSql(x.sql, x.exactText, x.wide) + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0");
         const SqlType t = TypeOfTerm(x.term, nullptr);
         if (t.kind == SqlType::Text && (t.text == 'n' || t.text == 'C')) kind = 'n';
       }

@@ -225,27 +225,34 @@ TEST_F(Translation, WritesLeaveTheDialectsRows) {
   });
 }
 
-// + - * of a column work on its digits only where a decimal of more digits than a double keeps is in
-// play, which the schema tells when the statement runs: the same text on a table of money, narrow
-// decimal and int columns runs the SQL it always ran, without the digits' functions.
+// + - * of a column, and a column as it is under a function, a negation or %, work on its digits
+// only where a decimal of more digits than a double keeps is in play, which the schema tells when
+// the statement runs: the same text on a table of money, narrow decimal and int columns runs the
+// SQL it always ran, without the digits' functions.
 TEST_F(Translation, ArithmeticOfColumnsTakesTheDigitsWhereAWideDecimalIsInPlay) {
   Run("create table na (x money, y decimal(10,2), n int)\n"
       "create table wa (x decimal(38,20), y decimal(38,20), n int)\n"
       "insert into na values (1.5, 2.25, 1)\n"
       "insert into wa values (1.5, 2.25, 1)");
   const char* const kStatements[] = {
-      "select x + y as s, x - n as d, x * y as p, -(x + 1) as m from %",
-      "select n from % where x + 1 > y * 2 or x - y between 0 and 1 or x + n in (1, 2)",
-      "select sum(x + y) as s, max(x * n) as m, case when n = 1 then x + y end as c, cast(x * y as varchar(30)) as t from % group by n",
-      "select (select x / 3 from % where n = 1) as q, (select x + y from % where n = 1) as s",
-      "update % set y = x * 2 where n = 1",
-      "insert into % (x, y, n) select x + y, x - y, n + 1 from % where n = 1",
+      "select x + y as s, x - n as d, x * y as p, -(x + 1) as m from {t}",
+      "select n from {t} where x + 1 > y * 2 or x - y between 0 and 1 or x + n in (1, 2)",
+      "select sum(x + y) as s, max(x * n) as m, case when n = 1 then x + y end as c, cast(x * y as varchar(30)) as t from {t} group by n",
+      "select (select x / 3 from {t} where n = 1) as q, (select x + y from {t} where n = 1) as s",
+      "update {t} set y = x * 2 where n = 1",
+      "insert into {t} (x, y, n) select x + y, x - y, n + 1 from {t} where n = 1",
+      // a column as it is, under a function, a negation or %
+      "select -x as m, abs(x) as a, round(x, 2) as r, floor(y) as f, sign(x) as g, isnull(x, 0) + 1 as i, coalesce(x, y) as c, nullif(x, 1) as z, x % y as md from {t}",
+      "select sum(x) + 1 as s, max(y) - min(y) as w from {t}",
+      "select n from {t} where -x < 0 or x % y > 0 or abs(x) - x > 1 or ceiling(y) in (1, 3)",
+      "select cast(x as decimal(38,2)) as c, case when n = 1 then x else y end + 1 as k, iif(n = 1, x, 0) * 2 as i from {t}",
+      "select (select x from {t} where n = 1) + 1 as v",
   };
   const char* const kDigits[] = {"tsql_exact_text(", "tsql_decimal(", "tsql_to_float(", "tsql_cmp_digits("};
   for (const char* statement : kStatements) {
     for (const std::string table : {"na", "wa"}) {
       std::string text = statement;
-      for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) text.replace(at, 1, table);
+      for (size_t at = text.find("{t}"); at != std::string::npos; at = text.find("{t}", at)) text.replace(at, 3, table);
       SCOPED_TRACE(text);
       const size_t before = executor_.Trace().size();
       Run(text);
