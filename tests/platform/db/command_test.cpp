@@ -239,7 +239,7 @@ TEST_F(CommandTest, ADecimalParameterKeepsItsDigitsInAWideDecimalColumn) {
 // values one place apart in the 20th (one double) are two rows. A translation may give a parameter
 // more than one place (nullif's value is compared, then given; "^" is two operations of it): it
 // runs, each place bound. The value an update stores and the one its where compares are the digits
-// too.
+// too. Beside a number a parameter has its bound value's type: a number is kept, a text converts.
 TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) {
   Ddl(*conn_, "CREATE TABLE wide (id int, x decimal(38,20))");
   conn_->Execute("insert into wide values (1, 0.12345678901234567891), (2, 0.12345678901234567892), (3, 0.5)");
@@ -259,6 +259,11 @@ TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) 
       {"select isnull(nullif(?, cast(1 as decimal(38,20)) / 3), -1) as v", {third}, "-1"},
       {"select count(*) from wide where nullif(?, cast(1 as decimal(38,20)) / 3) is null", {one}, "0"},
       {"select ? ^ 3 as v", {com::Variant(5)}, "6"},
+      // a parameter beside a number has the type of its own value: a number is kept, a text converts
+      {"select coalesce(?, 0) as v", {com::Variant(2.5)}, "2.5"},
+      {"select coalesce(?, 0) as v", {com::Variant()}, "0"},
+      {"select coalesce(?, 0) + 1 as v", {com::Variant(std::string("41"))}, "42"},
+      {"select case when id = 3 then ? else 0 end as v from wide order by id", {com::Variant(2.5)}, "0,0,2.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -270,6 +275,12 @@ TEST_F(CommandTest, AWideDecimalParameterIsComparedOnItsDigitsWhereverItStands) 
     for (auto rs = cmd.Execute(); !rs->Eof(); rs->MoveNext()) rows += (rows.empty() ? "" : ",") + rs->Fields()(0L).Value().ToString();
     EXPECT_EQ(rows, c.rows);
   }
+  // a text that is no number converts as SQL Server converts it beside an int: it fails
+  Command text;
+  text.ActiveConnection = conn_;
+  text.CommandText = "select coalesce(?, 0) as v";
+  text.GetParameters().Append(text.CreateParameter("", adVarWChar, adParamInput, 10, com::Variant("abc")));
+  EXPECT_EQ(ErrorOf([&] { text.Execute(); }), kErrProvider);
   Command update;
   update.ActiveConnection = conn_;
   update.CommandText = "update wide set x = ? where x = ?";

@@ -1455,7 +1455,11 @@ class Translator {
   // converted to the number that type is (or failing), a text or a number to the datetime; as it is
   // where it has that type. A column converts by its type where `columns` says it may have to.
   static std::string ValueAs(const Ex& v, const std::string& term, bool columns) {
-    return ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
+    const std::string as = ValueAs(v.sql, v.kind == Ex::Null ? "" : v.term, term, columns);
+    // A command's parameter has the type of the value bound to it: a number keeps its value (a
+    // Decimal 2.5 beside the int 0 is 2.5, not 2), a text converts as a text literal would.
+    if (as != v.sql && IsParameterMarker(v.lit)) return "CASE WHEN typeof(" + v.sql + ") = 'text' THEN " + as + " ELSE " + v.sql + " END";
+    return as;
   }
   // `v`'s digits (see Ex::exactText) as a value of the decimal type `term` (a case's, a coalesce's,
   // isnull's): rounded to its places where the text tells that type and `v`'s is another; ValueAs
