@@ -298,48 +298,46 @@ bool frmvocre::CreateVouchers(bool merge) {
   // Reads the marked lines after the claim: those the run does not take are named with why; a
   // taken line must still be what its row shows.
   auto compareWithShown = [&](db::Connection& conn) {
-    {
-      auto rs = conn.Execute("select id, cuser, bbuild, bdel, " + LinePartColumns() +
-                             " from pl_CO_CA_SPDf where id in (" + kRunLineIds + ") order by id");
-      for (; rs && !rs->Eof(); rs->MoveNext()) {
-        // A field as its cell shows it: trimmed, "" for Null (what NormalizeValue and CellText
-        // make of it, without their wrapping for each of a month's hundred thousand lines).
-        auto field = [&](const char* name) { return text::Trim(com::TextOf(rs->Fields(name).Value())); };
-        auto flag = [&](const char* name) { return com::CBool(com::Variant(field(name))); };
-        const long id = static_cast<long>(rs->Fields(0L).Value().ToDouble());
-        const auto at = std::lower_bound(rowOf.begin(), rowOf.end(), std::make_pair(id, 0));
-        if (at == rowOf.end() || at->first != id || found[at - rowOf.begin()]) continue;
-        const int r = at->second;
-        found[at - rowOf.begin()] = 1;
-        const std::string cuser = field("cuser");
-        std::string why;
-        const LineValues line = LineValuesOf([&](const char* column) {
-          std::string v = field(column);
-          return std::strcmp(column, "iamo") == 0 ? com::CStr(com::Format(com::Variant(std::move(v)), G().gMoneyFormat))
-                                                  : v;
-        });
-        if (flag("bbuild")) {
-          why = GetText("Norv.ca.tekvar.frmvocre.04559");
-        } else if (flag("bdel")) {
-          why = GetText("Norv.ca.tekvar.frmvocre.SetAsideSince");
-        } else if (!IsOwnClaim(cuser)) {
-          why = GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser));
-        } else if (const std::string missing = MissingLineParts(line); !missing.empty()) {
-          why = missing;
-        } else {
-          Changed c{r, {}};
-          const std::pair<int, const std::string*> shown[] = {{vocre::kAmount, &line.amount},
-                                                              {vocre::kSummary, &line.summary},
-                                                              {vocre::kDebit, &line.debit},
-                                                              {vocre::kCredit, &line.credit},
-                                                              {vocre::kVoucherType, &line.voucherType}};
-          for (const auto& [col, now] : shown)
-            if (SGD1.TextMatrix(r, col) != *now) c.now[col] = *now;
-          if (!c.now.empty()) changes.push_back(std::move(c));
-          continue;
-        }
-        if (runLeftOut.NextShown()) runLeftOut.Add(LineLabel(r) + ": " + why);
+    auto rs = conn.Execute("select id, cuser, bbuild, bdel, " + LinePartColumns() +
+                           " from pl_CO_CA_SPDf where id in (" + kRunLineIds + ") order by id");
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      // A field as its cell shows it: trimmed, "" for Null (what NormalizeValue and CellText
+      // make of it, without their wrapping for each of a month's hundred thousand lines).
+      auto field = [&](const char* name) { return text::Trim(com::TextOf(rs->Fields(name).Value())); };
+      auto flag = [&](const char* name) { return com::CBool(com::Variant(field(name))); };
+      const long id = static_cast<long>(rs->Fields(0L).Value().ToDouble());
+      const auto at = std::lower_bound(rowOf.begin(), rowOf.end(), std::make_pair(id, 0));
+      if (at == rowOf.end() || at->first != id || found[at - rowOf.begin()]) continue;
+      const int r = at->second;
+      found[at - rowOf.begin()] = 1;
+      const std::string cuser = field("cuser");
+      std::string why;
+      const LineValues line = LineValuesOf([&](const char* column) {
+        std::string v = field(column);
+        return std::strcmp(column, "iamo") == 0 ? com::CStr(com::Format(com::Variant(std::move(v)), G().gMoneyFormat))
+                                                : v;
+      });
+      if (flag("bbuild")) {
+        why = GetText("Norv.ca.tekvar.frmvocre.04559");
+      } else if (flag("bdel")) {
+        why = GetText("Norv.ca.tekvar.frmvocre.SetAsideSince");
+      } else if (!IsOwnClaim(cuser)) {
+        why = GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser));
+      } else if (const std::string missing = MissingLineParts(line); !missing.empty()) {
+        why = missing;
+      } else {
+        Changed c{r, {}};
+        const std::pair<int, const std::string*> shown[] = {{vocre::kAmount, &line.amount},
+                                                            {vocre::kSummary, &line.summary},
+                                                            {vocre::kDebit, &line.debit},
+                                                            {vocre::kCredit, &line.credit},
+                                                            {vocre::kVoucherType, &line.voucherType}};
+        for (const auto& [col, now] : shown)
+          if (SGD1.TextMatrix(r, col) != *now) c.now[col] = *now;
+        if (!c.now.empty()) changes.push_back(std::move(c));
+        continue;
       }
+      if (runLeftOut.NextShown()) runLeftOut.Add(LineLabel(r) + ": " + why);
     }
     // Lines no longer in the table.
     for (size_t i = 0; i < rowOf.size(); ++i)

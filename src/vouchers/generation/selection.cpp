@@ -2,7 +2,10 @@
 // path gives back before the handler returns. The mark lives in the grid only.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <functional>
+#include <string>
+#include <system_error>
 
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -35,12 +38,10 @@ long frmvocre::LineIdAt(int row) const {
   // The list writes an id as its digits: read at once, as a run reads a month's hundred thousand
   // of them; any other text as Val reads it.
   const std::string& shown = SGD1.TextMatrix(row, vocre::kId);
-  if (!shown.empty() && shown.size() < 16 &&
-      std::all_of(shown.begin(), shown.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) {
-    long id = 0;
-    for (const char c : shown) id = id * 10 + (c - '0');
+  long id = 0;
+  const char* end = shown.data() + shown.size();
+  if (const auto [at, fault] = std::from_chars(shown.data(), end, id); fault == std::errc() && at == end)
     return id;
-  }
   return static_cast<long>(com::Val(com::Variant(shown)));
 }
 

@@ -166,6 +166,18 @@ inline std::shared_ptr<const InPlay> MakeWide(std::string text, std::string when
   if (text.empty()) return nullptr;
   return std::make_shared<const InPlay>(InPlay{std::move(text), std::move(when)});
 }
+// The digits an expression or a select item carries: its own (exactText) or those it has where a
+// wide decimal is in play (wide); "" for none.
+template <class T>
+const std::string& DigitsText(const T& e) {
+  return e.wide ? e.wide->text : e.exactText;
+}
+// Gives `e` its digits: its own where `when` is "", else those that hold where `when` is in play.
+template <class T>
+void SetDigits(T& e, std::string digits, std::string when) {
+  if (when.empty()) e.exactText = std::move(digits);
+  else e.wide = MakeWide(std::move(digits), std::move(when));
+}
 
 struct Ex {
   enum Kind { StrLit, NumLit, Null, Column, Other };
@@ -851,12 +863,8 @@ class Translator {
     Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ")
                                 : FoldCall(integers.empty() ? open : "tsql_add_typed(", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
-    if (when.empty()) {
-      e.exactText = std::move(digits);
-    } else {
-      e.wide = MakeWide(std::move(digits), std::move(when));
-      e.sql = SumValue(*e.wide, e.sql);
-    }
+    SetDigits(e, std::move(digits), std::move(when));
+    if (e.wide) e.sql = SumValue(*e.wide, e.sql);
     return e;
   }
   // The value of a "+" run whose digits are `wide`: "+" would join two columns' digits as texts,
@@ -890,8 +898,7 @@ class Translator {
         std::string when;
         std::string digits = op == "-" ? SumDigits('-', {&l, &r}, &when) : "";
         l = KeptEx(op[0], open + l.sql + (open == "(" ? " " + op + " " : Typed('G', term, ", ", " - ")) + r.sql + ")", term);
-        if (when.empty()) l.exactText = std::move(digits);
-        else l.wide = MakeWide(std::move(digits), std::move(when));
+        SetDigits(l, std::move(digits), std::move(when));
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -1129,12 +1136,11 @@ class Translator {
         // the digits of the negation, as 0 - e of e's own type (a decimal(38, 38) keeps its places)
         const Ex d = ColumnDigits(std::move(e));
         if (d.exactText.empty() && !d.wide) return r;
-        Ex zero{"0", Ex::NumLit, "0"}, operand{d.exactText.empty() ? d.wide->text : d.exactText};
+        Ex zero{"0", Ex::NumLit, "0"}, operand{DigitsText(d)};
         zero.term = NumberTerm("0");
         operand.term = d.term;
         std::string digits = ExactOr('-', zero, operand, d.term, "(", " - ", ")", "tsql_exact_text(");
-        if (!d.exactText.empty()) r.exactText = std::move(digits);
-        else r.wide = MakeWide(std::move(digits), d.wide->when);
+        SetDigits(r, std::move(digits), d.wide ? d.wide->when : "");
       } else if (op == "+") {
         r.exactText = e.exactText;
         r.wide = e.wide;
@@ -1736,7 +1742,7 @@ class Translator {
         // tsql_decimal gives it where the type has more than a double keeps (see WideOr): each
         // row's as before else. Its values are canonical (a double where one gives the digits
         // back), so that distinct keeps one of each number.
-        const std::string value = distinct + "tsql_decimal(" + (x.wide ? x.wide->text : x.exactText) + ")";
+        const std::string value = distinct + "tsql_decimal(" + DigitsText(x) + ")";
         digits = f == "sum"   ? Typed('S', x.term, kDigitsSum + std::string(1, kMarkScale) + "(", "sum(") + value + ")"
                  : f == "avg" ? Typed('S', x.term, kDigitsAvg + std::string(1, kMarkScale) + "(", "avg(") + value + ")"
                               : "tsql_" + f + "(" + value + ")";
@@ -2970,7 +2976,7 @@ class Translator {
     };
     auto toClient = [&](SelectItem& it, size_t at) {
       const std::string plain = it.sql.substr(0, it.expr);
-      std::string sql = held(at, gated(it, "tsql_decimal(" + (it.wide ? it.wide->text : it.exactText) + ")", plain), plain);
+      std::string sql = held(at, gated(it, "tsql_decimal(" + DigitsText(it) + ")", plain), plain);
       const size_t expr = sql.size();
       it.sql = std::move(sql) + it.sql.substr(it.expr);
       it.expr = expr;
@@ -2985,7 +2991,7 @@ class Translator {
       for (size_t i = 0; i < c.items.size(); ++i) {
         SelectItem& it = c.items[i];
         if (!wanted(it, i)) continue;
-        const std::string number = DigitsKey((it.wide ? it.wide->text : it.exactText)), alias = db::QuoteIdentifier(it.outName);
+        const std::string number = DigitsKey(DigitsText(it)), alias = db::QuoteIdentifier(it.outName);
         for (OrderItem& o : s.order) {
           const std::string& written = o.raw.empty() ? o.sql : o.raw;  // a column's own name
           const bool named = !it.outName.empty() && com::AsciiLower(written) == com::AsciiLower(alias);
