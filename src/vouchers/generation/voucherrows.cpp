@@ -22,16 +22,62 @@ const char* const kInterfaceColumns =
 
 namespace {
 
-
 // Debit side for flag 1, credit side for flag 2.
-std::string VoucherRowsSide(const std::string& debit, const std::string& credit, const std::string& as) {
-  return "case when A.flag=1 then " + debit + " else " + credit + " end as " + as;
+std::string VoucherRowsSide(const std::string& debit, const std::string& credit) {
+  return "case when A.flag=1 then " + debit + " else " + credit + " end";
 }
 
 // The columns every voucher table carries but the numbering: the interface columns without inid.
 const char* const kColumnsButInid =
     "ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,"
     "cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign";
+
+// One interface column of a line's rows: its expression on #ZWTable A, and whether it is the
+// run's own (the same on every row).
+struct RowRule {
+  std::string column, expression;
+  bool ofRun;
+};
+
+// Every interface column, in the interface's order.
+std::vector<RowRule> RowRuleList(const VoucherRowRun& run) {
+  return {{"ioutperiod", "'" + std::to_string(run.period) + "'", true},
+          {"coutno_id", "A.CoutID", false},
+          {"coutid", VoucherRowsSide("'B'+A.cnum", "'L'+A.cnum"), false},
+          {"coutsysname", "'CA'", true},
+          {"coutsysver", "Null", true},
+          {"doutbilldate", "'" + SqlEscape(run.billDate) + "'", true},
+          {"idoc", "0", true},
+          {"cbill", "N'" + SqlEscape(run.maker) + "'", true},
+          {"coutsign", "A.coutsign", false},
+          {"cdigest", "A.ccomments", false},
+          {"cCode", VoucherRowsSide("A.cborsjtid", "A.cledsjtid"), false},
+          {"md", VoucherRowsSide("A.iamo", "0"), false},
+          {"mc", VoucherRowsSide("0", "A.iamo"), false},
+          {"md_f", "0", true},
+          {"mc_f", "0", true},
+          {"nfrat", "0", true},
+          {"nd_s", "0", true},
+          {"nc_s", "0", true},
+          {"cdept_id", VoucherRowsSide("A.cbordepid", "A.cleddepid"), false},
+          {"citem_id", VoucherRowsSide("A.cboriteid", "A.clediteid"), false},
+          {"ccus_id", VoucherRowsSide("A.cborcusid", "A.cledcusid"), false},
+          {"csup_id", VoucherRowsSide("A.cborvenid", "A.cledvenid"), false},
+          {"cperson_id", VoucherRowsSide("A.cborperid", "A.cledperid"), false},
+          {"bvouchedit", "1", true},
+          {"bvouchaddordele", "0", true},
+          {"bvouchmoneyhold", "1", true},
+          {"bvalueedit", "0", true},
+          {"bcodeedit", "0", true},
+          {"bpcsedit", "1", true},
+          {"bdeptedit", "1", true},
+          {"bitemedit", "1", true},
+          {"bcussupinput", "1", true},
+          {"coutaccset", "'001'", true},
+          {"ioutyear", "'" + SqlEscape(run.year) + "'", true},
+          {"inid", "A.inid", false},
+          {"csign", "N'" + SqlEscape(run.voucherType) + "'", true}};
+}
 
 }  // namespace
 
@@ -46,33 +92,23 @@ std::string LinesTableStatement(const std::string& condition) {
 }
 
 std::string RowRules(const VoucherRowRun& run) {
-  return "'" + std::to_string(run.period) + "' as ioutperiod, A.CoutID as coutno_id, " +
-         VoucherRowsSide("'B'+A.cnum", "'L'+A.cnum", "coutid") + ", 'CA' as coutsysname, Null as coutsysver, '" +
-         SqlEscape(run.billDate) + "' as doutbilldate, 0 as idoc, N'" + SqlEscape(run.maker) +
-         "' as cbill, A.coutsign as coutsign, A.ccomments as cdigest, " +
-         VoucherRowsSide("A.cborsjtid", "A.cledsjtid", "cCode") + ", " + VoucherRowsSide("A.iamo", "0", "md") + ", " +
-         VoucherRowsSide("0", "A.iamo", "mc") +
-         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, " + VoucherRowsSide("A.cbordepid", "A.cleddepid", "cdept_id") +
-         ", " + VoucherRowsSide("A.cboriteid", "A.clediteid", "citem_id") + ", " + VoucherRowsSide("A.cborcusid", "A.cledcusid", "ccus_id") +
-         ", " + VoucherRowsSide("A.cborvenid", "A.cledvenid", "csup_id") + ", " + VoucherRowsSide("A.cborperid", "A.cledperid", "cperson_id") +
-         ", 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, "
-         "1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, '" +
-         SqlEscape(run.year) + "' as ioutyear, A.inid as inid, N'" + SqlEscape(run.voucherType) + "' as csign";
+  std::string out;
+  for (const RowRule& r : RowRuleList(run)) out += (out.empty() ? "" : ", ") + r.expression + " as " + r.column;
+  return out;
 }
 
-std::string MergeStatement(bool withId) {
-  return std::string(
-             "select coutsysname, cbill, ioutperiod, coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, "
-             "cperson_id, coutid, flag, sum(md) as md, sum(mc) as mc, max(coutsysver) as coutsysver, "
-             "max(doutbilldate) as doutbilldate, max(idoc) as idoc, max(coutsign) as coutsign, max(cdigest) as "
-             "cdigest, max(md_f) as md_f, max(mc_f) as mc_f, max(nfrat) as nfrat, max(nd_s) as nd_s, max(nc_s) as "
-             "nc_s, max(bvouchedit) as bvouchedit, max(bvouchaddordele) as bvouchaddordele, max(bvouchmoneyhold) "
-             "as bvouchmoneyhold, max(bvalueedit) as bvalueedit, max(bcodeedit) as bcodeedit, max(bpcsedit) as "
-             "bpcsedit, max(bdeptedit) as bdeptedit, max(bitemedit) as bitemedit, max(bcussupinput) as "
-             "bcussupinput, max(coutaccset) as coutaccset, max(ioutyear) as ioutyear, max(csign) as csign, ") +
-         (withId ? "max(id) as id, " : "") +
-         "identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by coutsysname, cbill, ioutperiod, "
-         "coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, cperson_id, coutid, flag order by min(rowinid)";
+std::string MergeStatement(const VoucherRowRun& run) {
+  // Rows of one voucher, account, auxiliary items, line side and debit or credit become one. The
+  // run's own columns are written as they are, not carried through the grouping: SQLite groups by
+  // sorting every row with what it aggregates, and half the row's columns are the run's.
+  const char* const keys = "coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, cperson_id, coutid, flag";
+  std::string select = std::string(keys) + ", sum(md) as md, sum(mc) as mc, max(coutsign) as coutsign, "
+                       "max(cdigest) as cdigest";
+  for (const RowRule& r : RowRuleList(run))
+    if (r.ofRun) select += ", " + r.expression + " as " + r.column;
+  if (run.several) select += ", max(id) as id";
+  return "select " + select + ", identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by " + keys +
+         " order by min(rowinid)";
 }
 
 std::string VoucherTableStatement(const std::string& number) {
@@ -123,7 +159,7 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
     conn.Execute("select A.flag, A.inid as rowinid, " + rules + (run.several ? ", A.id as id" : "") +
                      " into #tempKMHB from #ZWTable A",
                  nullptr, db::adExecuteNoRecords);
-    conn.Execute(MergeStatement(run.several), nullptr, db::adExecuteNoRecords);
+    conn.Execute(MergeStatement(run), nullptr, db::adExecuteNoRecords);
     if (!run.several) {
       conn.Execute(into + "select " + kInterfaceColumns + " from #tableKMHB", nullptr, db::adExecuteNoRecords);
       return;
@@ -137,6 +173,9 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
     conn.Execute("select " + rules + ", A.id as id into #Ttable001 from #ZWTable A", nullptr, db::adExecuteNoRecords);
   }
 
+  // Each voucher's rows are read in their order from the index: sorting every voucher's whole rows
+  // grew faster than the month's lines.
+  conn.Execute("create index ix_Ttable001_voucher on #Ttable001 (coutno_id, id, inid)", nullptr, db::adExecuteNoRecords);
   std::vector<std::string> numbers;
   for (auto rs = conn.Execute("select distinct  coutno_id from  #Ttable001 "); rs && !rs->Eof(); rs->MoveNext())
     numbers.push_back(rs->Fields(0L).Value().ToString());

@@ -60,7 +60,7 @@ std::string DropTempTable(const std::string& table);
 // The statements, as run (the per-voucher ones for voucher `number`).
 std::string LinesTableStatement(const std::string& condition);
 std::string RowRules(const VoucherRowRun& run);
-std::string MergeStatement(bool withId);
+std::string MergeStatement(const VoucherRowRun& run);
 std::string VoucherTableStatement(const std::string& number);
 
 }  // namespace ca
