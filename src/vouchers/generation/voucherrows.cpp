@@ -27,56 +27,52 @@ std::string VoucherRowsSide(const std::string& debit, const std::string& credit)
   return "case when A.flag=1 then " + debit + " else " + credit + " end";
 }
 
-// The columns every voucher table carries but the numbering: the interface columns without inid.
-const char* const kColumnsButInid =
-    "ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,"
-    "cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign";
-
-// One interface column of a line's rows: its expression on #ZWTable A, and whether it is the
-// run's own (the same on every row).
+// One interface column of a line's rows and its expression on #ZWTable A: a line's own value, the
+// run's (the same on every row of a run), or a fixed value (the same in every run).
 struct RowRule {
+  enum Of { Line, Run, Fixed };
   std::string column, expression;
-  bool ofRun;
+  Of of;
 };
 
 // Every interface column, in the interface's order.
 std::vector<RowRule> RowRuleList(const VoucherRowRun& run) {
-  return {{"ioutperiod", "'" + std::to_string(run.period) + "'", true},
-          {"coutno_id", "A.CoutID", false},
-          {"coutid", VoucherRowsSide("'B'+A.cnum", "'L'+A.cnum"), false},
-          {"coutsysname", "'CA'", true},
-          {"coutsysver", "Null", true},
-          {"doutbilldate", "'" + SqlEscape(run.billDate) + "'", true},
-          {"idoc", "0", true},
-          {"cbill", "N'" + SqlEscape(run.maker) + "'", true},
-          {"coutsign", "A.coutsign", false},
-          {"cdigest", "A.ccomments", false},
-          {"cCode", VoucherRowsSide("A.cborsjtid", "A.cledsjtid"), false},
-          {"md", VoucherRowsSide("A.iamo", "0"), false},
-          {"mc", VoucherRowsSide("0", "A.iamo"), false},
-          {"md_f", "0", true},
-          {"mc_f", "0", true},
-          {"nfrat", "0", true},
-          {"nd_s", "0", true},
-          {"nc_s", "0", true},
-          {"cdept_id", VoucherRowsSide("A.cbordepid", "A.cleddepid"), false},
-          {"citem_id", VoucherRowsSide("A.cboriteid", "A.clediteid"), false},
-          {"ccus_id", VoucherRowsSide("A.cborcusid", "A.cledcusid"), false},
-          {"csup_id", VoucherRowsSide("A.cborvenid", "A.cledvenid"), false},
-          {"cperson_id", VoucherRowsSide("A.cborperid", "A.cledperid"), false},
-          {"bvouchedit", "1", true},
-          {"bvouchaddordele", "0", true},
-          {"bvouchmoneyhold", "1", true},
-          {"bvalueedit", "0", true},
-          {"bcodeedit", "0", true},
-          {"bpcsedit", "1", true},
-          {"bdeptedit", "1", true},
-          {"bitemedit", "1", true},
-          {"bcussupinput", "1", true},
-          {"coutaccset", "'001'", true},
-          {"ioutyear", "'" + SqlEscape(run.year) + "'", true},
-          {"inid", "A.inid", false},
-          {"csign", "N'" + SqlEscape(run.voucherType) + "'", true}};
+  return {{"ioutperiod", "'" + std::to_string(run.period) + "'", RowRule::Run},
+          {"coutno_id", "A.CoutID", RowRule::Line},
+          {"coutid", VoucherRowsSide("'B'+A.cnum", "'L'+A.cnum"), RowRule::Line},
+          {"coutsysname", "'CA'", RowRule::Run},
+          {"coutsysver", "Null", RowRule::Run},
+          {"doutbilldate", "'" + SqlEscape(run.billDate) + "'", RowRule::Run},
+          {"idoc", "0", RowRule::Run},
+          {"cbill", "N'" + SqlEscape(run.maker) + "'", RowRule::Run},
+          {"coutsign", "A.coutsign", RowRule::Line},
+          {"cdigest", "A.ccomments", RowRule::Line},
+          {"cCode", VoucherRowsSide("A.cborsjtid", "A.cledsjtid"), RowRule::Line},
+          {"md", VoucherRowsSide("A.iamo", "0"), RowRule::Line},
+          {"mc", VoucherRowsSide("0", "A.iamo"), RowRule::Line},
+          {"md_f", "0", RowRule::Fixed},
+          {"mc_f", "0", RowRule::Fixed},
+          {"nfrat", "0", RowRule::Fixed},
+          {"nd_s", "0", RowRule::Fixed},
+          {"nc_s", "0", RowRule::Fixed},
+          {"cdept_id", VoucherRowsSide("A.cbordepid", "A.cleddepid"), RowRule::Line},
+          {"citem_id", VoucherRowsSide("A.cboriteid", "A.clediteid"), RowRule::Line},
+          {"ccus_id", VoucherRowsSide("A.cborcusid", "A.cledcusid"), RowRule::Line},
+          {"csup_id", VoucherRowsSide("A.cborvenid", "A.cledvenid"), RowRule::Line},
+          {"cperson_id", VoucherRowsSide("A.cborperid", "A.cledperid"), RowRule::Line},
+          {"bvouchedit", "1", RowRule::Fixed},
+          {"bvouchaddordele", "0", RowRule::Fixed},
+          {"bvouchmoneyhold", "1", RowRule::Fixed},
+          {"bvalueedit", "0", RowRule::Fixed},
+          {"bcodeedit", "0", RowRule::Fixed},
+          {"bpcsedit", "1", RowRule::Fixed},
+          {"bdeptedit", "1", RowRule::Fixed},
+          {"bitemedit", "1", RowRule::Fixed},
+          {"bcussupinput", "1", RowRule::Fixed},
+          {"coutaccset", "'001'", RowRule::Fixed},
+          {"ioutyear", "'" + SqlEscape(run.year) + "'", RowRule::Run},
+          {"inid", "A.inid", RowRule::Line},
+          {"csign", "N'" + SqlEscape(run.voucherType) + "'", RowRule::Run}};
 }
 
 }  // namespace
@@ -105,18 +101,20 @@ std::string MergeStatement(const VoucherRowRun& run) {
   std::string select = std::string(keys) + ", sum(md) as md, sum(mc) as mc, max(coutsign) as coutsign, "
                        "max(cdigest) as cdigest";
   for (const RowRule& r : RowRuleList(run))
-    if (r.ofRun) select += ", " + r.expression + " as " + r.column;
+    if (r.of != RowRule::Line) select += ", " + r.expression + " as " + r.column;
   if (run.several) select += ", max(id) as id";
   return "select " + select + ", identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by " + keys +
          " order by min(rowinid)";
 }
 
-std::string VoucherTableStatement(const std::string& number) {
-  return std::string("select ") + kColumnsButInid +
-         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, 1 as bvouchedit, 0 as bvouchaddordele, 1 as "
-         "bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, 1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as "
-         "bcussupinput, '001' as coutaccset, identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where "
-         "A.coutno_id = N'" +
+std::string VoucherTableStatement(const VoucherRowRun& run, const std::string& number) {
+  // The rows' values copied, the fixed ones written anew, the numbering made again.
+  std::string select;
+  for (const RowRule& r : RowRuleList(run)) {
+    if (r.column == "inid") continue;
+    select += (select.empty() ? "" : ", ") + (r.of == RowRule::Fixed ? r.expression + " as " + r.column : r.column);
+  }
+  return "select " + select + ", identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where A.coutno_id = N'" +
          SqlEscape(number) + "' order by A.id, A.inid";
 }
 
@@ -181,7 +179,7 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
     numbers.push_back(rs->Fields(0L).Value().ToString());
   for (const std::string& number : numbers) {
     conn.Execute(DropTempTable("#Ttable002"), nullptr, db::adExecuteNoRecords);
-    conn.Execute(VoucherTableStatement(number), nullptr, db::adExecuteNoRecords);
+    conn.Execute(VoucherTableStatement(run, number), nullptr, db::adExecuteNoRecords);
     conn.Execute(into + "select " + kInterfaceColumns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
   }
 }

@@ -61,6 +61,6 @@ std::string DropTempTable(const std::string& table);
 std::string LinesTableStatement(const std::string& condition);
 std::string RowRules(const VoucherRowRun& run);
 std::string MergeStatement(const VoucherRowRun& run);
-std::string VoucherTableStatement(const std::string& number);
+std::string VoucherTableStatement(const VoucherRowRun& run, const std::string& number);
 
 }  // namespace ca

@@ -417,9 +417,13 @@ bool IsPack(sqlite3_value* v) {
          std::memcmp(sqlite3_value_blob(v), kPackMagic, kPackMagicSize) == 0;
 }
 
-// A decimal column's digits (a blob, see DecimalBlob) as the number they are: "+" adds them (to a
-// double's digits, as SQLite's own arithmetic reads them), it does not join them as a text.
-bool DigitsBlob(sqlite3_value* v, double& d) {
+// `v` as a double where it is one or a decimal column's digits (a blob, see DecimalBlob): "+" adds
+// the digits (to a double's, as SQLite's own arithmetic reads them), it does not join them as a text.
+bool RealOf(sqlite3_value* v, double& d) {
+  if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+    d = sqlite3_value_double(v);
+    return true;
+  }
   if (sqlite3_value_type(v) != SQLITE_BLOB) return false;
   const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
   com::Variant n;
@@ -439,8 +443,7 @@ void AppendOperand(std::string& pack, sqlite3_value* v) {
     long long i = sqlite3_value_int64(v);
     pack += 'I';
     pack.append(reinterpret_cast<const char*>(&i), sizeof i);
-  } else if (double d; type == SQLITE_FLOAT || DigitsBlob(v, d)) {
-    if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
+  } else if (double d; RealOf(v, d)) {
     pack += 'R';
     pack.append(reinterpret_cast<const char*>(&d), sizeof d);
   } else if (type == SQLITE_NULL) {
@@ -465,8 +468,7 @@ void Unpack(sqlite3_value* v, std::vector<Operand>& out) {
     Operand o;
     o.type = sqlite3_value_type(v);
     if (o.type == SQLITE_INTEGER) o.i = sqlite3_value_int64(v);
-    else if (o.type == SQLITE_FLOAT) o.d = sqlite3_value_double(v);
-    else if (DigitsBlob(v, o.d)) o.type = SQLITE_FLOAT;
+    else if (RealOf(v, o.d)) o.type = SQLITE_FLOAT;
     else if (o.type != SQLITE_NULL) o.text = ValueText(v), o.type = SQLITE_TEXT;
     out.push_back(std::move(o));
     return;
