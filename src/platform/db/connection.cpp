@@ -803,10 +803,13 @@ void KeepFreedResultMemory() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // A new process faults its heap in a page of 4 KB at a time, and on this kind of machine each
     // fault costs microseconds: a portal that opens a function and reads the company's pages into
-    // SQLite's cache takes thousands of them. The heap's first 64 MB are reserved at once and
-    // offered to the kernel for huge pages (used where the system allows them on advice), so that
-    // it is faulted in 2 MB at a time.
-    constexpr size_t kHugeHeap = 64 << 20, kHugePage = 2 << 20;
+    // SQLite's cache takes thousands of them. The heap's first 512 MB are reserved at once (an
+    // address range: only what is touched is memory) and offered to the kernel for huge pages
+    // (used where the system allows them on advice), so that it is faulted in 2 MB at a time.
+    // A month's vouchers at ten times the demo's lines take about 300 MB: with 64 MB reserved, the
+    // rest came 4 KB at a time (53,000 faults against 1,300), where the demo's run stays within
+    // the first reservation. The heap grows by the same pad, and keeps that much at its top.
+    constexpr size_t kHugeHeap = size_t{512} << 20, kHugePage = 2 << 20;
     mallopt(M_TOP_PAD, kHugeHeap);
     // A block larger than what the heap has left makes it grow by the pad; freed, it stays in the
     // heap (below the trim threshold).

@@ -527,7 +527,7 @@ void OncePerFile(Connection& conn, const std::string& what, const std::function<
 ConnectionPtr OpenConnection(const std::string& connectionString);
 
 // For a host program's main, before it opens a connection: the C library's allocator keeps up to
-// 256 MB of freed memory for the next result. A result of many rows is built from blocks of a few
+// 256 MB of freed memory for the next result (512 MB at the heap's top, which it reserves at once). A result of many rows is built from blocks of a few
 // hundred kilobytes and freed whole; by default the C library maps each such block apart and gives
 // every freed megabyte back to the system at once, so that the next listing of the same size has
 // all its pages zeroed and faulted in again (a third of a 40,000-row listing's time). A large

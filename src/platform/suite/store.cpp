@@ -126,7 +126,7 @@ std::string DateTimeText(const com::Variant& v) {
 namespace {
 
 // The page cache of the store's own connection, in KiB (see Store::Own).
-constexpr long kOwnCacheKib = 32768;
+constexpr long kOwnCacheKib = 131072;
 
 void SetCache(sqlite3* db, long kib) {
   sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(kib)).c_str(), nullptr, nullptr, nullptr);
@@ -418,7 +418,8 @@ sqlite3* Store::Own() {
   db::tsql::RegisterRuntime(h);
   // The store's transactions read and write a voucher's stretch of the interface, then its ledger
   // rows and their indexes, more pages than SQLite's default 2 MB holds: each page evicted was read
-  // or written again. The pages are given back when a transaction ends (see Transaction), since
+  // or written again. With a month of 444,000 ledger rows the indexes alone outgrew 32 MB, and the
+  // saves read 54,000 pages where 128 MB reads 17,000 (the interface as another connection wrote it). The pages are given back when a transaction ends (see Transaction), since
   // another connection's next commit makes them stale anyway.
   SetCache(h, kOwnCacheKib);
   db_ = h;
