@@ -25,7 +25,7 @@ inline constexpr const char* kHugePagesTunables = MORVANE_HUGE_PAGES_TUNABLES;
 // For a program's main, before anything else: the C library reads its allocator's settings only as
 // a program starts, so a process started without kHugePagesTunables starts itself again with them
 // (argv unchanged, a GLIBC_TUNABLES of the caller's own kept in front). Without them only the heap's
-// first 64 MB are advised for huge pages, and whether a company's pages land there depends on what
+// first 512 MB are advised for huge pages, and whether a company's pages land there depends on what
 // ran before. The program is started again by its own path, not through /proc/self/exe, so that it
 // keeps its name (`ps` and `pgrep -x` read the name of the file started). A caller that tunes
 // the allocator itself (GLIBC_TUNABLES naming malloc, MALLOC_*_THRESHOLD_) keeps its settings; a

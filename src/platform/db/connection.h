@@ -527,14 +527,15 @@ void OncePerFile(Connection& conn, const std::string& what, const std::function<
 ConnectionPtr OpenConnection(const std::string& connectionString);
 
 // For a host program's main, before it opens a connection: the C library's allocator keeps up to
-// 256 MB of freed memory for the next result (512 MB at the heap's top, which it reserves at once). A result of many rows is built from blocks of a few
-// hundred kilobytes and freed whole; by default the C library maps each such block apart and gives
-// every freed megabyte back to the system at once, so that the next listing of the same size has
-// all its pages zeroed and faulted in again (a third of a 40,000-row listing's time). A large
-// company's listing (400,000 opening heads of 33 columns) holds about 150 MB while it is read: with
-// less kept, the part beyond was faulted in again on every listing, nearly half its time. The setting
-// is the process's, so the program decides it, not a library it loads; a process that tunes its
-// allocator itself (GLIBC_TUNABLES, MALLOC_*_THRESHOLD_) keeps its settings.
+// 256 MB of freed memory for the next result (512 MB at the heap's top, which it reserves at
+// once). A result of many rows is built from blocks of a few hundred kilobytes and freed whole; by
+// default the C library maps each such block apart and gives every freed megabyte back to the
+// system at once, so that the next listing of the same size has all its pages zeroed and faulted in
+// again (a third of a 40,000-row listing's time). A large company's listing (400,000 opening heads
+// of 33 columns) holds about 150 MB while it is read: with less kept, the part beyond was faulted
+// in again on every listing, nearly half its time. The setting is the process's, so the program
+// decides it, not a library it loads; a process that tunes its allocator itself (GLIBC_TUNABLES,
+// MALLOC_*_THRESHOLD_) keeps its settings.
 void KeepFreedResultMemory();
 
 // Whether the process was started with an allocator setting of its caller's own (GLIBC_TUNABLES

@@ -419,8 +419,9 @@ sqlite3* Store::Own() {
   // The store's transactions read and write a voucher's stretch of the interface, then its ledger
   // rows and their indexes, more pages than SQLite's default 2 MB holds: each page evicted was read
   // or written again. With a month of 444,000 ledger rows the indexes alone outgrew 32 MB, and the
-  // saves read 54,000 pages where 128 MB reads 17,000 (the interface as another connection wrote it). The pages are given back when a transaction ends (see Transaction), since
-  // another connection's next commit makes them stale anyway.
+  // saves read 54,000 pages where 128 MB reads 17,000 (the interface as another connection wrote
+  // it). The pages are given back when a transaction ends (see Transaction), since another
+  // connection's next commit makes them stale anyway.
   SetCache(h, kOwnCacheKib);
   db_ = h;
   return db_;
