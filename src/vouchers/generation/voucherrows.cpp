@@ -14,12 +14,6 @@
 
 namespace ca {
 
-const char* const kInterfaceColumns =
-    "ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,"
-    "md_f,mc_f,nfrat,nd_s,nc_s,cdept_id,citem_id,ccus_id,csup_id,cperson_id,bvouchedit,bvouchaddordele,"
-    "bvouchmoneyhold,bvalueedit,bcodeedit,bpcsedit,bdeptedit,bitemedit,bcussupinput,coutaccset,ioutyear,inid,"
-    "csign";
-
 namespace {
 
 // Debit side for flag 1, credit side for flag 2.
@@ -28,9 +22,10 @@ std::string VoucherRowsSide(const std::string& debit, const std::string& credit)
 }
 
 // One interface column of a line's rows and its expression on #ZWTable A: a line's own value, the
-// run's (the same on every row of a run), or a fixed value (the same in every run).
+// run's (the same on every row of a run), a fixed value (the same in every run), or the rows'
+// numbering (the line's, made again for each voucher's and each merged row).
 struct RowRule {
-  enum Of { Line, Run, Fixed };
+  enum Of { Line, Run, Fixed, Numbering };
   std::string column, expression;
   Of of;
 };
@@ -71,8 +66,15 @@ std::vector<RowRule> RowRuleList(const VoucherRowRun& run) {
           {"bcussupinput", "1", RowRule::Fixed},
           {"coutaccset", "'001'", RowRule::Fixed},
           {"ioutyear", "'" + SqlEscape(run.year) + "'", RowRule::Run},
-          {"inid", "A.inid", RowRule::Line},
+          {"inid", "A.inid", RowRule::Numbering},
           {"csign", "N'" + SqlEscape(run.voucherType) + "'", RowRule::Run}};
+}
+
+// The interface's columns in its order, as an insert names them.
+std::string InterfaceColumns(const std::vector<RowRule>& rules) {
+  std::string out;
+  for (const RowRule& r : rules) out += (out.empty() ? "" : ",") + r.column;
+  return out;
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ std::string MergeStatement(const VoucherRowRun& run) {
   std::string select = std::string(keys) + ", sum(md) as md, sum(mc) as mc, max(coutsign) as coutsign, "
                        "max(cdigest) as cdigest";
   for (const RowRule& r : RowRuleList(run))
-    if (r.of != RowRule::Line) select += ", " + r.expression + " as " + r.column;
+    if (r.of == RowRule::Run || r.of == RowRule::Fixed) select += ", " + r.expression + " as " + r.column;
   if (run.several) select += ", max(id) as id";
   return "select " + select + ", identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by " + keys +
          " order by min(rowinid)";
@@ -111,7 +113,7 @@ std::string VoucherTableStatement(const VoucherRowRun& run, const std::string& n
   // The rows' values copied, the fixed ones written anew, the numbering made again.
   std::string select;
   for (const RowRule& r : RowRuleList(run)) {
-    if (r.column == "inid") continue;
+    if (r.of == RowRule::Numbering) continue;
     select += (select.empty() ? "" : ", ") + (r.of == RowRule::Fixed ? r.expression + " as " + r.column : r.column);
   }
   return "select " + select + ", identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where A.coutno_id = N'" +
@@ -150,7 +152,8 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
       "1=1 order by id,flag ",
       nullptr, db::adExecuteNoRecords);
 
-  const std::string into = "insert into " + run.table + " (" + kInterfaceColumns + ") ";
+  const std::string columns = InterfaceColumns(RowRuleList(run));
+  const std::string into = "insert into " + run.table + " (" + columns + ") ";
   const std::string rules = RowRules(run);
   if (run.merge) {
     // The line's own numbering goes along as rowinid, so that merged rows keep the lines' order.
@@ -159,10 +162,10 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
                  nullptr, db::adExecuteNoRecords);
     conn.Execute(MergeStatement(run), nullptr, db::adExecuteNoRecords);
     if (!run.several) {
-      conn.Execute(into + "select " + kInterfaceColumns + " from #tableKMHB", nullptr, db::adExecuteNoRecords);
+      conn.Execute(into + "select " + columns + " from #tableKMHB", nullptr, db::adExecuteNoRecords);
       return;
     }
-    conn.Execute(std::string("select ") + kInterfaceColumns + ", id into #Ttable001 from #tableKMHB", nullptr,
+    conn.Execute("select " + columns + ", id into #Ttable001 from #tableKMHB", nullptr,
                  db::adExecuteNoRecords);
   } else if (!run.several) {
     conn.Execute(into + "select " + rules + " from #ZWTable A", nullptr, db::adExecuteNoRecords);
@@ -180,7 +183,7 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   for (const std::string& number : numbers) {
     conn.Execute(DropTempTable("#Ttable002"), nullptr, db::adExecuteNoRecords);
     conn.Execute(VoucherTableStatement(run, number), nullptr, db::adExecuteNoRecords);
-    conn.Execute(into + "select " + kInterfaceColumns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
+    conn.Execute(into + "select " + columns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
   }
 }
 

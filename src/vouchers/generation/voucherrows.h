@@ -34,9 +34,6 @@ struct VoucherRowRun {
   std::string table;        // the interface table's name
 };
 
-// The interface table's columns, in the order the rows are written.
-extern const char* const kInterfaceColumns;
-
 void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run);
 
 // The numbers of `run`'s vouchers.
